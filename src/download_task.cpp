@@ -1,0 +1,5 @@
+#include "download_task.h"
+
+bool DownloadTask::isComplete() const {
+  return DownloadedPos.load() == EndPos && (lastSegment || endByteWritten.load());
+}

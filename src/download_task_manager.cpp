@@ -1,0 +1,156 @@
+#include "download_task_manager.h"
+
+#include <easylogging++.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "http_header_text.h"
+#include "libcurl_tool.h"
+#include "platform/file_system.h"
+#include "task_file.h"
+
+CDownloadTaskManager::CDownloadTaskManager(std::string url, std::string localPath_, std::string taskFilePath_)
+    : taskFilePath(std::move(taskFilePath_)), remotePath(std::move(url)), localPath(std::move(localPath_)) {}
+
+int64_t CDownloadTaskManager::getContentLength() {
+  CLibcurlTool tool;
+  std::string header;
+  int64_t length = 0;
+  for (int hop = 0;; ++hop) {
+    tool.getHttpHeader(remotePath, header);
+    const auto location = zk::http::headerValue(header, "Location");
+    if (!location) break;
+    const std::string next = zk::http::resolveLocation(remotePath, *location);
+    if (next.empty() || hop == kMaxRedirects) {
+      LOG(INFO) << " [Error]: " << "Redirect not followed: " << *location;
+      header.clear();
+      break;
+    }
+    remotePath = next;
+  }
+  // Only a successful answer announces the size of the content; the size of
+  // an error page is not.
+  const int status = zk::http::statusCode(header);
+  if (status >= 200 && status < 300) length = zk::http::announcedSize(header);
+  LOG(INFO) << " Get Contentlength = " << length;
+  return length;
+}
+
+errorcode CDownloadTaskManager::generateDownloadTask() {
+  const int64_t length = getContentLength();
+  if (length == 0) {
+    LOG(INFO) << " [Error]: " << "Get ContentLength Fail";
+    return EC_GET_CONTENT_LENGTH_FAIL;
+  }
+  contentLength = length;
+  const int64_t count = std::max<int64_t>(length / SEGMENT_SIZE, 1);
+  tasksCount = static_cast<int32_t>(count);
+  for (int64_t i = 1; i <= count; ++i) {
+    auto task = std::make_unique<DownloadTask>();
+    task->StartPos = (i - 1) * SEGMENT_SIZE;
+    task->DownloadedPos = task->StartPos;
+    task->EndPos = i < count ? i * SEGMENT_SIZE - 1 : length;
+    task->TaskStatus = TASK_WAITING;
+    task->RemotePath = remotePath;
+    task->LocalPath = localPath;
+    task->TaskId = static_cast<int32_t>(i);
+    task->lastSegment = (i == count);
+    addTask(std::move(task));
+  }
+  plannedAfresh_ = true;
+  return EC_SUCCESS;
+}
+
+errorcode CDownloadTaskManager::loadDownloadTask() {
+  plannedAfresh_ = false;
+  if (taskFileExists() && parseTaskFile() == EC_SUCCESS && checkDownloadTask() == EC_SUCCESS) {
+    LOG(INFO) << " Load tasks from file success!";
+    return EC_SUCCESS;
+  }
+  LOG(INFO) << " taskinfo file error";
+  resetDownloadTask();
+  return generateDownloadTask();
+}
+
+void CDownloadTaskManager::saveDownloadTask(const std::function<void()>& flushData) {
+  zk::taskfile::TaskFileContent content;
+  content.tasksCount = tasksCount;
+  content.contentLength = contentLength;
+  content.downloadTime = downloadTime;
+  content.tasks.reserve(allTasks.size());
+  for (const auto& task : allTasks) {
+    // A segment counts as finished in the file only when its last byte is
+    // known to be written.
+    int32_t status = task->TaskStatus;
+    if (status == TASK_FINISHED && !task->isComplete()) status = TASK_TRIED;
+    content.tasks.push_back({task->StartPos, task->EndPos, task->DownloadedPos, task->RemotePath,
+                             task->LocalPath, status, task->TaskId, task->RequestTimes});
+  }
+  if (flushData) flushData();
+  zk::platform::writeFileAtomically(taskFilePath, zk::taskfile::render(content));
+}
+
+errorcode CDownloadTaskManager::parseTaskFile() {
+  std::ifstream file(taskFilePath, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  const zk::taskfile::TaskFileContent content = zk::taskfile::parse(text.str());
+  tasksCount = content.tasksCount;
+  contentLength = content.contentLength;
+  downloadTime = content.downloadTime;
+  for (const auto& record : content.tasks) {
+    auto task = std::make_unique<DownloadTask>();
+    task->StartPos = record.startPos;
+    task->EndPos = record.endPos;
+    task->DownloadedPos = record.downloadedPos;
+    task->RemotePath = record.remotePath;
+    task->LocalPath = record.localPath;
+    task->TaskStatus = record.taskStatus;
+    task->TaskId = record.taskId;
+    task->lastSegment = (record.endPos == contentLength);
+    task->endByteWritten = (record.taskStatus == TASK_FINISHED);
+    addTask(std::move(task));
+  }
+  return EC_SUCCESS;
+}
+
+errorcode CDownloadTaskManager::checkDownloadTask() {
+  const int64_t probed = getContentLength();
+  if (probed != contentLength) return EC_CONTENT_LENGTH_CHANGED;
+  int64_t expected = 0;
+  for (const auto& task : allTasks) {
+    if (task->StartPos != (static_cast<int64_t>(task->TaskId) - 1) * SEGMENT_SIZE || task->StartPos != expected)
+      return EC_TASK_FILE_BROKEN;
+    // A position outside its segment, or a segment called finished that is
+    // not, would resume into a damaged file.
+    const int64_t position = task->DownloadedPos;
+    if (position < task->StartPos || position > task->EndPos) return EC_TASK_FILE_BROKEN;
+    if (task->TaskStatus == TASK_FINISHED && !task->isComplete()) return EC_TASK_FILE_BROKEN;
+    expected = task->EndPos + 1;
+  }
+  if (expected != contentLength + 1) return EC_TASK_FILE_BROKEN;
+  // The target file must still hold every byte the tasks count as written
+  // (it may have been deleted or cut while the task file stayed).
+  int64_t written = 0;
+  for (const auto& task : allTasks) {
+    const int64_t end = task->endByteWritten ? task->EndPos + 1 : task->DownloadedPos.load();
+    if (end > task->StartPos) written = std::max(written, end);
+  }
+  struct stat info {};
+  const int64_t size = ::stat(localPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+  return size >= written ? EC_SUCCESS : EC_TASK_FILE_BROKEN;
+}
+
+bool CDownloadTaskManager::taskFileExists() const { return std::ifstream(taskFilePath).is_open(); }
+
+void CDownloadTaskManager::resetDownloadTask() {
+  clearTasks();
+  downloadTime = 0;
+  contentLength = 0;
+}
+
+int64_t CDownloadTaskManager::addDownloadTime(int32_t ms) {
+  downloadTime += ms;
+  return downloadTime;
+}

@@ -1,0 +1,50 @@
+// The task table of one download: the size probe, segment planning, and the
+// task file that lets an interrupted download resume.
+//
+// Threads: used by the thread that drives the download; before that thread
+// starts its work, by the caller of loadDownloadTask.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "task_manager.h"
+
+class CDownloadTaskManager : public CTaskManager {
+public:
+  CDownloadTaskManager(std::string url, std::string localPath, std::string taskFilePath);
+
+  // The size the server announces for remotePath, following redirects (and
+  // moving remotePath along them); 0 when no size could be read.
+  int64_t getContentLength();
+  errorcode generateDownloadTask();
+  // Resumes from the task file when it is valid, else plans afresh.
+  errorcode loadDownloadTask();
+  // Writes the task file, replacing it atomically. flushData runs after the
+  // table has been read and before the file is written, so that the data the
+  // file records is durable first. A write error is not reported.
+  void saveDownloadTask(const std::function<void()>& flushData = {});
+  errorcode parseTaskFile();
+  errorcode checkDownloadTask();
+  bool taskFileExists() const;
+  void resetDownloadTask();
+  int64_t addDownloadTime(int32_t ms);
+
+  const std::string& getRemotePath() const { return remotePath; }
+  int64_t getContentLengthValue() const { return contentLength; }
+  int64_t getDownloadTime() const { return downloadTime; }
+  // The last load planned the segments afresh instead of resuming.
+  bool plannedAfresh() const { return plannedAfresh_; }
+
+  // Redirects the size probe follows before it gives up.
+  static constexpr int kMaxRedirects = 10;
+
+private:
+  std::string taskFilePath;
+  std::string remotePath;
+  std::string localPath;
+  int64_t contentLength = 0;
+  int64_t downloadTime = 0;
+  bool plannedAfresh_ = false;
+};

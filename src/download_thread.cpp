@@ -1,0 +1,20 @@
+#include "download_thread.h"
+
+CDownloadThread::CDownloadThread(std::mutex* lock, TargetFile* targetFile) : CThread(lock), file(targetFile) {}
+
+// The OS thread must end before this object's members go.
+CDownloadThread::~CDownloadThread() { join(); }
+
+int CDownloadThread::run() {
+  DownloadTask* current = currentTask();
+  CLibcurlTool tool; // a fresh handle per attempt: no connection is reused
+  if (current->isComplete()) {
+    current->TaskStatus = TASK_FINISHED;
+  } else {
+    writer.begin(current, file, writeLock);
+    tool.httpDownloadContent(current->RemotePath, current->DownloadedPos, current->EndPos, this);
+    ++current->RequestTimes;
+    current->TaskStatus = TASK_TRIED;
+  }
+  return 1;
+}

@@ -1,0 +1,26 @@
+// The download worker: its job is one HTTP attempt at its current task,
+// writing into the target file of its pool.
+#pragma once
+
+#include "libcurl_tool.h"
+#include "segment_writer.h"
+#include "target_file.h"
+#include "thread.h"
+
+class CDownloadThread final : public CThread {
+public:
+  CDownloadThread(std::mutex* writeLock, TargetFile* file);
+  ~CDownloadThread() override;
+
+  // One attempt: a complete task becomes finished without a request; any
+  // other is fetched from its DownloadedPos to its end and becomes tried,
+  // whatever the transfer's result; the next attempt judges completeness.
+  int run() override;
+
+  // Where the current attempt's answer goes; used by the libcurl callbacks.
+  SegmentWriter& segmentWriter() { return writer; }
+
+private:
+  TargetFile* file;
+  SegmentWriter writer;
+};

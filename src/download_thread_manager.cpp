@@ -1,0 +1,17 @@
+#include "download_thread_manager.h"
+
+#include "download_thread.h"
+
+CDownloadThreadManager::CDownloadThreadManager(std::string path) : localPath(std::move(path)) {}
+
+CDownloadThreadManager::~CDownloadThreadManager() { joinWorkers(); }
+
+int CDownloadThreadManager::createThreads(int n) {
+  if (!file.open(localPath)) return 0;
+  for (int i = 0; i < n; ++i) addWorker(std::make_unique<CDownloadThread>(writeLock, &file));
+  return n;
+}
+
+void CDownloadThreadManager::syncTargetFile() { file.sync(); }
+
+bool CDownloadThreadManager::truncateTargetFile() { return file.resize(0); }

@@ -1,0 +1,27 @@
+// The pool of download workers; it also owns the open target file that all
+// its workers write into.
+#pragma once
+
+#include <string>
+
+#include "target_file.h"
+#include "thread_manager.h"
+
+class CDownloadThreadManager final : public CThreadManager {
+public:
+  explicit CDownloadThreadManager(std::string localPath);
+  ~CDownloadThreadManager() override;
+
+  // Opens the target file (keeping its contents), then creates n workers that
+  // write into it. 0 when the file cannot be opened.
+  int createThreads(int n) override;
+
+  // Makes the written data durable before the task file records it.
+  void syncTargetFile();
+  // Empties the target file; used when a download is planned afresh.
+  bool truncateTargetFile();
+
+private:
+  TargetFile file;
+  std::string localPath;
+};

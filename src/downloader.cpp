@@ -1,0 +1,127 @@
+#include "downloader.h"
+
+#include <cmath>
+#include <easylogging++.h>
+
+#include "platform/clock.h"
+
+
+int64_t DownloadInfo::getAverageSpeed() const {
+  return downloadTime == 0 ? 0 : (downloadedSize / downloadTime) * 1000;
+}
+
+CDownloader::CDownloader(std::string url_, std::string localPath_, std::string taskFilePath_, int threadCount_)
+    : url(std::move(url_)), localPath(std::move(localPath_)), taskFilePath(std::move(taskFilePath_)),
+      threadCount(threadCount_), tasks(url, localPath, taskFilePath), threads(localPath) {
+  info.tick = zk::platform::clock().tickCount();
+  controlThread = std::thread([this] { downloaderThread(); });
+}
+
+CDownloader::~CDownloader() {
+  stop();
+  waitForControlThread();
+}
+
+errorcode CDownloader::downloadInit() {
+  if (threads.createThreads(threadCount) == 0) return EC_OPEN_FILE_FAIL;
+  const errorcode result = tasks.loadDownloadTask();
+  if (result != EC_SUCCESS) {
+    LOG(INFO) << " [Error]: " << "error to loadDownloadTask";
+    return result;
+  }
+  // Bytes of an earlier, different download must not survive in the file.
+  if (tasks.plannedAfresh()) threads.truncateTargetFile();
+  workStarted = false;
+  return EC_SUCCESS;
+}
+
+void CDownloader::start() {
+  int32_t expected = DOWNLOAD_WAIT;
+  state.compare_exchange_strong(expected, DOWNLOAD_RUN);
+}
+
+void CDownloader::stop() { state = DOWNLOAD_STOP; }
+
+void CDownloader::waitForControlThread() {
+  if (controlThread.joinable()) controlThread.join();
+}
+
+DownloadInfo CDownloader::getDownloadInfo() const {
+  std::lock_guard lock(infoLock);
+  return info;
+}
+
+void CDownloader::updateDownloadInfo() {
+  const uint32_t now = zk::platform::clock().tickCount();
+  const int64_t downloaded = tasks.getDownloadedSize();
+  std::lock_guard lock(infoLock);
+  if (now == info.tick) return;
+  // Tick differences wrap like a system tick count.
+  const auto elapsed = static_cast<int32_t>(now - info.tick);
+  const int64_t contentLength = tasks.getContentLengthValue();
+  info.downloadTime = tasks.addDownloadTime(elapsed);
+  info.progress = contentLength == 0
+                      ? 0.0
+                      : std::trunc(static_cast<double>(downloaded) / static_cast<double>(contentLength) * 10000) / 100;
+  info.requestTimes = tasks.getRequestTimes();
+  info.tick = now;
+  info.downloadedSize = downloaded;
+}
+
+void CDownloader::saveTaskFile() {
+  // A table that was never filled (no size could be read) has nothing to
+  // record; writing it would throw away the resume state of an earlier run.
+  if (tasks.tasks().empty()) return;
+  tasks.saveDownloadTask([this] { threads.syncTargetFile(); });
+}
+
+int CDownloader::downloaderThread() {
+  int saves = 0;
+  for (;;) {
+    switch (state.load()) {
+    case DOWNLOAD_WAIT:
+      zk::platform::clock().sleep(1);
+      break;
+    case DOWNLOAD_RUN: {
+      if (getDownloadInfo().progress / 10 > saves) {
+        ++saves;
+        saveTaskFile();
+      }
+      if (!tasks.hasUnfinishedTask() && !threads.hasBusyThread()) {
+        // Only this thread may end a run, and only if the owner did not stop it meanwhile.
+        int32_t expected = DOWNLOAD_RUN;
+        state.compare_exchange_strong(expected, DOWNLOAD_STOP);
+        zk::platform::clock().sleep(100);
+        LOG(INFO) << " Download will stop";
+        break;
+      }
+      workStarted = true;
+      threads.collectIdleThreads();
+      tasks.requeueTasks();
+      updateDownloadInfo();
+      while (tasks.hasWaitingTask() && threads.hasIdleThread()) threads.dispatchTask(tasks.takeTask());
+      zk::platform::clock().sleep(1);
+      break;
+    }
+    default:
+      if (threads.hasBusyThread()) {
+        threads.collectIdleThreads();
+        tasks.requeueTasks();
+        updateDownloadInfo();
+        // The running attempts end by themselves within their time-outs.
+        zk::platform::clock().sleep(1);
+        break;
+      }
+      if (!tasks.allTasksFinished()) {
+        LOG(INFO) << " Stopping Download," << "Mission Failed";
+        saveTaskFile();
+      }
+      threads.stopIdleThreads();
+      updateDownloadInfo();
+      LOG(INFO) << " Stopping Download," << "Update DownloadInfo";
+      saveTaskFile();
+      LOG(INFO) << " Download Stopped！";
+      return 1;
+    }
+  }
+}

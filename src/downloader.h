@@ -1,0 +1,76 @@
+// One download of one URL into one target file: a task table, a worker pool,
+// and the control thread that hands segments to idle workers, puts back what
+// did not finish, saves the task file as the download advances, and keeps a
+// progress sample that the owner polls.
+//
+// Call order: construct (the control thread starts at once); downloadInit; on
+// success start; poll state and getDownloadInfo; stop (or wait for state to
+// become DOWNLOAD_STOP by itself); waitForControlThread; read the result.
+// After a failed downloadInit, stop and wait all the same. The destructor
+// stops and waits if the owner did not.
+//
+// Threads: the control thread alone touches the table's and the pool's lists
+// while the download runs. state, workStarted and the sample may be read by
+// the owner at any time; the sample is copied under a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "download_task_manager.h"
+#include "download_thread_manager.h"
+
+struct DownloadInfo {
+  uint32_t tick = 0;           // clock tick when the sample was taken
+  int64_t downloadedSize = 0;  // the table's getDownloadedSize
+  double progress = 0;         // percent of the content length, two decimals
+  int64_t downloadTime = 0;    // ms spent downloading, summed over runs
+  int32_t requestTimes = 0;
+
+  // Bytes per second, in steps of 1000; 0 before any time was counted.
+  int64_t getAverageSpeed() const;
+};
+
+class CDownloader {
+public:
+  enum : int32_t { DOWNLOAD_STOP = 0, DOWNLOAD_RUN = 1, DOWNLOAD_WAIT = 2 };
+
+  CDownloader(std::string url, std::string localPath, std::string taskFilePath, int threadCount);
+  ~CDownloader();
+  CDownloader(const CDownloader&) = delete;
+  CDownloader& operator=(const CDownloader&) = delete;
+
+  errorcode downloadInit();
+  void start();
+  void stop();
+  void updateDownloadInfo();
+  void waitForControlThread();
+
+  int32_t getState() const { return state.load(); }
+  bool isWorkStarted() const { return workStarted.load(); }
+  DownloadInfo getDownloadInfo() const;
+  // The table; its lists may be read only before start or after the control
+  // thread has ended. contentLength and the number of tasks are fixed by
+  // downloadInit.
+  const CDownloadTaskManager& taskManager() const { return tasks; }
+  const CDownloadThreadManager& threadManager() const { return threads; }
+
+private:
+  int downloaderThread();
+  void saveTaskFile();
+
+  std::string url;
+  std::string localPath;
+  std::string taskFilePath;
+  int threadCount;
+  std::atomic<int32_t> state{DOWNLOAD_WAIT};
+  std::thread controlThread;
+  std::atomic<bool> workStarted{false};
+  mutable std::mutex infoLock;
+  DownloadInfo info; // guarded by infoLock
+  CDownloadTaskManager tasks;
+  CDownloadThreadManager threads;
+};

@@ -1,0 +1,34 @@
+// Reading the header text of an HTTP answer as libcurl hands it over: status
+// line, header values (names compared without regard to case, as HTTP
+// defines them), the announced size, and redirect targets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zk::http {
+
+// The status code of the last status line in the text ("HTTP/1.1 206 ..."),
+// or 0 when there is none.
+int statusCode(std::string_view headerText);
+
+// The value of the first header line with this name (without the colon),
+// leading and trailing blanks removed; nothing when no such line exists.
+std::optional<std::string> headerValue(std::string_view headerText, std::string_view name);
+
+// The size of the whole content: the total after the "/" of Content-Range
+// when that header is present, else the Content-Length; 0 when neither is
+// present or readable.
+int64_t announcedSize(std::string_view headerText);
+
+// The first offset of a Content-Range value such as "bytes 100-199/5000";
+// nothing when the value is not of that form.
+std::optional<int64_t> contentRangeStart(std::string_view value);
+
+// The absolute address that a Location value names, resolved against the
+// address that answered; empty when it cannot be resolved.
+std::string resolveLocation(const std::string& base, const std::string& location);
+
+} // namespace zk::http

@@ -1,0 +1,42 @@
+// A thin wrapper around one libcurl easy handle: the ranged GET of a segment
+// attempt, the header request of the size probe, a bounded page fetch, and the
+// log line for each libcurl result code.
+//
+// Threads: a tool is used by one thread at a time; it lives for one attempt or
+// one request.
+#pragma once
+
+#include <cstdint>
+#include <curl/curl.h>
+#include <string>
+
+class CDownloadThread;
+
+class CLibcurlTool {
+public:
+  CLibcurlTool();
+  ~CLibcurlTool();
+  CLibcurlTool(const CLibcurlTool&) = delete;
+  CLibcurlTool& operator=(const CLibcurlTool&) = delete;
+
+  // Fetches the bytes start..end of url into the current task of thread.
+  CURLcode httpDownloadContent(const std::string& url, int64_t start, int64_t end, CDownloadThread* thread);
+  // A GET of url whose first (rangeEnd - rangeStart) bytes land in buffer (no
+  // range is sent); with headerOnly a header request whose header text lands
+  // there instead.
+  CURLcode sendRequest(const std::string& url, int64_t rangeStart, int64_t rangeEnd, bool headerOnly,
+                       std::string& buffer);
+  // The header text (at most 2000 bytes) of a header request for url.
+  CURLcode getHttpHeader(const std::string& url, std::string& buffer);
+
+  // Writes the log line for a libcurl result code; only logs.
+  static void figureError(CURLcode code);
+
+private:
+  CURLcode applyCommonOptions(const std::string& url);
+
+  CURL* handle_ = nullptr;
+};
+
+// libcurl's write callback of a segment attempt; context is the worker.
+size_t downloadFunc(char* data, size_t size, size_t nmemb, void* context);

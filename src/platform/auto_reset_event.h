@@ -1,0 +1,24 @@
+// A one-waiter wake-up signal that stays set until one wait consumes it, so a
+// signal given before the waiter arrives is not lost.
+//
+// Thread-safety: signal and wait may be called from any threads.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+namespace zk::platform {
+
+class AutoResetEvent {
+public:
+  void signal();
+  // Blocks until the event is signalled, then resets it.
+  void wait();
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool signalled_ = false; // guarded by mutex_
+};
+
+} // namespace zk::platform

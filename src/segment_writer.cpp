@@ -1,0 +1,81 @@
+#include "segment_writer.h"
+
+#include <algorithm>
+#include <easylogging++.h>
+#include <mutex>
+
+#include "http_header_text.h"
+
+void SegmentWriter::begin(DownloadTask* task, TargetFile* file, std::mutex* writeLock) {
+  task_ = task;
+  file_ = file;
+  writeLock_ = writeLock;
+  status_ = 0;
+  rangeStart_ = -1;
+  bodyOffset_ = -1;
+  rejected_ = false;
+}
+
+void SegmentWriter::onHeaderLine(std::string_view line) {
+  if (line.substr(0, 5) == "HTTP/") {
+    // A new answer begins (after an interim one, for example).
+    status_ = zk::http::statusCode(line);
+    rangeStart_ = -1;
+    return;
+  }
+  if (const auto value = zk::http::headerValue(line, "Content-Range")) {
+    rangeStart_ = zk::http::contentRangeStart(*value).value_or(-1);
+  }
+}
+
+size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
+  if (rejected_) return 0;
+  if (bodyOffset_ < 0) {
+    if (status_ == 206 && rangeStart_ >= 0) {
+      bodyOffset_ = rangeStart_;
+    } else if (status_ == 200) {
+      bodyOffset_ = 0;
+    } else {
+      rejected_ = true;
+      LOG(INFO) << " Unusable answer for task " << task_->TaskId << ": status " << status_;
+      return 0;
+    }
+  }
+  const size_t taken = writeChunk(data, size);
+  if (taken != size) {
+    LOG(INFO) << " Thread: " << task_->TaskId << " Write Error. Task id：" << task_->TaskId
+              << " Download to:" << task_->DownloadedPos.load() << " Receive:" << size
+              << " Write:" << taken << " Task EndPos:" << task_->EndPos;
+  }
+  return taken;
+}
+
+size_t SegmentWriter::writeChunk(const char* data, size_t size) {
+  std::lock_guard lock(*writeLock_);
+  const int64_t position = task_->DownloadedPos.load();
+  if (bodyOffset_ > position) {
+    // Writing here would leave the bytes in between unwritten.
+    rejected_ = true;
+    LOG(INFO) << " Answer for task " << task_->TaskId << " starts at " << bodyOffset_
+              << ", beyond " << position;
+    return 0;
+  }
+  // Bytes before DownloadedPos are already in the file.
+  const auto skip = static_cast<size_t>(std::min<int64_t>(position - bodyOffset_, static_cast<int64_t>(size)));
+  bodyOffset_ += static_cast<int64_t>(skip);
+  if (skip == size) return size;
+
+  const int64_t room = task_->isComplete() ? 0 : task_->lastByte() - position + 1;
+  const auto wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size - skip), std::max<int64_t>(room, 0)));
+  const size_t written = wanted > 0 ? file_->writeAt(position, data + skip, wanted) : 0;
+  bodyOffset_ += static_cast<int64_t>(written);
+
+  const int64_t reached = position + static_cast<int64_t>(written);
+  if (!task_->lastSegment && reached == task_->EndPos + 1) {
+    task_->DownloadedPos = task_->EndPos;
+    task_->endByteWritten = true;
+  } else {
+    task_->DownloadedPos = reached;
+  }
+  return skip + written;
+}

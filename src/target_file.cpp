@@ -1,0 +1,30 @@
+#include "target_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+TargetFile::~TargetFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TargetFile::open(const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  return fd_ >= 0;
+}
+
+size_t TargetFile::writeAt(int64_t offset, const char* data, size_t size) {
+  size_t written = 0;
+  while (written < size) {
+    const ssize_t n = ::pwrite(fd_, data + written, size - written, offset + static_cast<int64_t>(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  return written;
+}
+
+bool TargetFile::sync() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+
+bool TargetFile::resize(int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, size) == 0; }
