@@ -134,7 +134,7 @@ errorcode CDownloadTaskManager::checkDownloadTask() {
   // (it may have been deleted or cut while the task file stayed).
   int64_t written = 0;
   for (const auto& task : allTasks) {
-    const int64_t end = task->endByteWritten ? task->EndPos + 1 : task->DownloadedPos.load();
+    const int64_t end = task->isComplete() ? task->lastByte() + 1 : task->DownloadedPos.load();
     if (end > task->StartPos) written = std::max(written, end);
   }
   struct stat info {};
