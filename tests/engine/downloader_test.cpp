@@ -1,0 +1,135 @@
+#include "downloader.h"
+
+#include <gtest/gtest.h>
+
+#include "download_run.h"
+#include "support/fault_server.h"
+#include "support/nginx_server.h"
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+#include "task_file.h"
+
+namespace {
+
+using zk::test::runDownload;
+
+class EngineDownload : public ::testing::Test {
+protected:
+  zk::test::TempDir www;
+  zk::test::TempDir out;
+};
+
+TEST_F(EngineDownload, WholeFilesAroundSegmentBoundariesAreByteIdentical) {
+  const int64_t sizes[] = {1, 1048575, 1048576, 1048577, 2097151, 2097152, 3670016, 10 * 1048576 + 12345};
+  for (const int64_t size : sizes) {
+    zk::test::writeRandomFile(www.file(std::to_string(size)), size, static_cast<uint64_t>(size));
+  }
+  zk::test::NginxServer nginx(www.path());
+  for (const int64_t size : sizes) {
+    const std::string name = std::to_string(size);
+    const auto outcome = runDownload(nginx.url(name), out.file(name));
+    ASSERT_EQ(outcome.init, EC_SUCCESS) << size;
+    EXPECT_TRUE(outcome.stoppedByItself) << size;
+    EXPECT_TRUE(outcome.complete) << size;
+    EXPECT_TRUE(outcome.workStarted) << size;
+    EXPECT_EQ(outcome.info.downloadedSize, size + 1) << size;
+    // Each task counts one byte more than its share, so a tiny file shows more.
+    EXPECT_EQ(outcome.info.progress, size == 1 ? 200.0 : 100.0) << size;
+    EXPECT_EQ(zk::test::md5OfFile(out.file(name)), zk::test::md5OfFile(www.file(name))) << size;
+    EXPECT_EQ(zk::test::fileSize(out.file(name)), size);
+    // Every worker left its loop; none waits on its wake event.
+    EXPECT_EQ(outcome.exitedWorkers, outcome.workers) << size;
+
+    // The final task file records every segment as finished.
+    const auto saved = zk::taskfile::parse(zk::test::readFile(out.file(name) + ".xml"));
+    EXPECT_EQ(saved.contentLength, size);
+    EXPECT_EQ(saved.tasks.size(), outcome.tasks);
+    for (const auto& task : saved.tasks) EXPECT_EQ(task.taskStatus, TASK_FINISHED) << size;
+  }
+}
+
+TEST_F(EngineDownload, LargeFileOverHttpsIsByteIdentical) {
+  const int64_t size = 300LL * 1048576 + 777;
+  zk::test::writeRandomFile(www.file("big.bin"), size, 99);
+  zk::test::NginxOptions options;
+  options.https = true;
+  zk::test::NginxServer nginx(www.path(), options);
+  ASSERT_EQ(::setenv("ZK_CA_BUNDLE", nginx.caBundlePath().c_str(), 1), 0);
+  const auto outcome = runDownload(nginx.url("big.bin"), out.file("big.bin"), 10, std::chrono::minutes(5));
+  ::unsetenv("ZK_CA_BUNDLE");
+  ASSERT_EQ(outcome.init, EC_SUCCESS);
+  EXPECT_TRUE(outcome.complete);
+  EXPECT_EQ(outcome.tasks, 300u);
+  EXPECT_EQ(zk::test::md5OfFile(out.file("big.bin")), zk::test::md5OfFile(www.file("big.bin")));
+}
+
+TEST_F(EngineDownload, HttpsWithoutTrustedCertificateFails) {
+  zk::test::writeRandomFile(www.file("f.bin"), 5000, 1);
+  zk::test::NginxOptions options;
+  options.https = true;
+  zk::test::NginxServer nginx(www.path(), options);
+  const auto outcome = runDownload(nginx.url("f.bin"), out.file("f.bin"));
+  EXPECT_EQ(outcome.init, EC_GET_CONTENT_LENGTH_FAIL);
+  // Nothing was planned, so nothing is recorded.
+  EXPECT_FALSE(zk::test::fileSize(out.file("f.bin.xml")) > 0);
+}
+
+TEST_F(EngineDownload, AtMostThreadCountTasksRunAtOnce) {
+  // 25 segments on a link slow enough that attempts overlap.
+  zk::test::FaultPlan plan;
+  plan.bytesPerSecond = 8 * 1048576;
+  zk::test::FaultServer server(zk::test::randomBytes(25 * 1048576, 3), plan);
+  const auto outcome = runDownload(server.url(), out.file("f"), 10);
+  EXPECT_TRUE(outcome.complete);
+  EXPECT_LE(server.maxConcurrentConnections(), 10);
+  EXPECT_GE(server.maxConcurrentConnections(), 2);
+  EXPECT_EQ(zk::test::md5OfFile(out.file("f")), zk::test::md5Of(zk::test::randomBytes(25 * 1048576, 3)));
+}
+
+TEST_F(EngineDownload, FinishedTableStopsWithoutARequest) {
+  const std::string body = zk::test::randomBytes(2 * 1048576 + 10, 5);
+  zk::test::FaultServer server(body);
+  ASSERT_TRUE(runDownload(server.url(), out.file("f")).complete);
+  server.resetCounters();
+
+  const auto again = runDownload(server.url(), out.file("f"));
+  EXPECT_TRUE(again.complete);
+  EXPECT_FALSE(again.workStarted);
+  EXPECT_EQ(server.getRequests(), 0);
+  EXPECT_EQ(zk::test::md5OfFile(out.file("f")), zk::test::md5Of(body));
+}
+
+TEST_F(EngineDownload, StopWhileAttemptsRunWaitsForThemAndKeepsTheResumeState) {
+  zk::test::FastClock fast(20); // attempt time-outs of 10 s pass in 0.5 s
+  const std::string body = zk::test::randomBytes(4 * 1048576, 8);
+  zk::test::FaultPlan plan;
+  plan.stallAfterBytes = 100000; // every answer stalls after 100000 bytes
+  zk::test::FaultServer server(body, plan);
+  const auto outcome = runDownload(server.url(), out.file("f"), 10, std::chrono::milliseconds(300));
+  EXPECT_FALSE(outcome.stoppedByItself);
+  EXPECT_FALSE(outcome.complete);
+  EXPECT_EQ(outcome.exitedWorkers, outcome.workers);
+  const auto saved = zk::taskfile::parse(zk::test::readFile(out.file("f.xml")));
+  ASSERT_EQ(saved.tasks.size(), 4u);
+  for (const auto& task : saved.tasks) {
+    EXPECT_NE(task.taskStatus, TASK_FINISHED);
+    EXPECT_EQ(task.downloadedPos, task.startPos + 100000);
+  }
+
+  // Served in full, the next run resumes each segment where it stopped.
+  server.setPlan({});
+  server.resetCounters();
+  const auto resumed = runDownload(server.url(), out.file("f"));
+  EXPECT_TRUE(resumed.complete);
+  EXPECT_EQ(zk::test::md5OfFile(out.file("f")), zk::test::md5Of(body));
+  int gets = 0;
+  for (const auto& request : server.requestLog()) {
+    if (request.method != "GET") continue;
+    ++gets;
+    const int64_t start = std::stoll(request.range.substr(request.range.find('=') + 1));
+    EXPECT_EQ(start % SEGMENT_SIZE, 100000) << request.range;
+  }
+  EXPECT_EQ(gets, 4);
+}
+
+} // namespace

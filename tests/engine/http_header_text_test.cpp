@@ -1,0 +1,69 @@
+#include "http_header_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HttpHeaderText, AnnouncedSize) {
+  const struct {
+    const char* text;
+    int64_t size;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n", 5000},
+      // The total of a range wins over the length of the part.
+      {"HTTP/1.1 206 Partial\r\nContent-Length: 2001\r\nContent-Range: bytes 0-2000/5000\r\n\r\n", 5000},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes */7\r\n\r\n", 7},
+      // Header names are not case-sensitive (HTTP/2 sends them in lower case).
+      {"HTTP/2 200\r\ncontent-length: 4294967296\r\n\r\n", 4294967296LL},
+      {"HTTP/1.1 200 OK\r\nContent-Length:    42abc\r\n\r\n", 42},
+      {"HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\n", 0},
+      {"HTTP/1.1 200 OK\r\nContent-Range: bytes 0-1\r\n\r\n", 0},
+      {"HTTP/1.1 200 OK\r\nServer: x\r\n\r\n", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zk::http::announcedSize(c.text), c.size) << c.text;
+  }
+}
+
+TEST(HttpHeaderText, StatusAndValues) {
+  const std::string text = "HTTP/1.1 302 Found\r\nlocation:  /next?a=1 \r\nX: y\r\n\r\n";
+  EXPECT_EQ(zk::http::statusCode(text), 302);
+  EXPECT_EQ(zk::http::headerValue(text, "Location").value_or("?"), "/next?a=1");
+  EXPECT_FALSE(zk::http::headerValue(text, "Content-Length").has_value());
+  EXPECT_EQ(zk::http::statusCode("no status"), 0);
+  // The last answer counts when libcurl hands over more than one.
+  EXPECT_EQ(zk::http::statusCode("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial\r\n"), 206);
+}
+
+TEST(HttpHeaderText, ContentRangeStart) {
+  const struct {
+    const char* value;
+    int64_t start; // -1: not readable
+  } cases[] = {
+      {"bytes 100-199/5000", 100}, {" bytes 0-0/1", 0},      {"bytes 3221225472-3221225473/4294967296", 3221225472LL},
+      {"bytes */5000", -1},        {"items 1-2/3", -1},      {"bytes -5-7/9", -1},
+      {"bytes 12", -1},            {"", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zk::http::contentRangeStart(c.value).value_or(-1), c.start) << c.value;
+  }
+}
+
+TEST(HttpHeaderText, ResolveLocation) {
+  const struct {
+    const char* base;
+    const char* location;
+    const char* resolved;
+  } cases[] = {
+      {"http://127.0.0.1:8080/a/b.exe", "http://127.0.0.1:9090/c.exe", "http://127.0.0.1:9090/c.exe"},
+      {"http://127.0.0.1:8080/a/b.exe", "/c.exe", "http://127.0.0.1:8080/c.exe"},
+      {"http://127.0.0.1:8080/a/b.exe", "c.exe", "http://127.0.0.1:8080/a/c.exe"},
+      {"http://127.0.0.1:8080/a/b.exe", "../d/c.exe?x=1", "http://127.0.0.1:8080/d/c.exe?x=1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zk::http::resolveLocation(c.base, c.location), c.resolved) << c.location;
+  }
+}
+
+} // namespace

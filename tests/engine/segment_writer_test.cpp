@@ -1,0 +1,140 @@
+#include "segment_writer.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+// A content whose every byte tells its offset apart from its neighbours'.
+std::string content(int64_t size) {
+  std::string text(static_cast<size_t>(size), '\0');
+  for (int64_t i = 0; i < size; ++i) text[static_cast<size_t>(i)] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  return text;
+}
+
+class SegmentWriterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char name[] = "/tmp/zk-segment-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    path = name;
+    ASSERT_TRUE(file.open(path));
+  }
+  void TearDown() override { ::unlink(path.c_str()); }
+
+  // Task 2 of a 3 MiB file (bytes 1048576..2097151), or the last one.
+  void planTask(bool last) {
+    task.TaskId = last ? 3 : 2;
+    task.StartPos = last ? 2 * SEGMENT_SIZE : SEGMENT_SIZE;
+    task.EndPos = last ? 3 * SEGMENT_SIZE : 2 * SEGMENT_SIZE - 1;
+    task.DownloadedPos = task.StartPos;
+    task.lastSegment = last;
+  }
+
+  // Feeds one answer; returns false when the writer ended the transfer.
+  bool answer(const std::string& status, const std::string& range, int64_t bodyStart, int64_t bodyEnd,
+              size_t chunk = 65536) {
+    writer.begin(&task, &file, &lock);
+    writer.onHeaderLine(status + "\r\n");
+    if (!range.empty()) writer.onHeaderLine("Content-Range: " + range + "\r\n");
+    writer.onHeaderLine("\r\n");
+    for (int64_t at = bodyStart; at < bodyEnd; at += static_cast<int64_t>(chunk)) {
+      const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), bodyEnd - at));
+      if (writer.onBodyChunk(source.data() + at, n) != n) return false;
+    }
+    return true;
+  }
+
+  std::string written() {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  const std::string source = content(3 * SEGMENT_SIZE);
+  std::string path;
+  TargetFile file;
+  std::mutex lock;
+  DownloadTask task;
+  SegmentWriter writer;
+};
+
+TEST_F(SegmentWriterTest, RangeAnswerFillsTheSegmentExactly) {
+  planTask(false);
+  const int64_t s = task.StartPos, e = task.EndPos;
+  EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3145728", s, e + 1));
+  EXPECT_EQ(task.DownloadedPos, e);
+  EXPECT_TRUE(task.isComplete());
+  EXPECT_EQ(written().substr(static_cast<size_t>(s)), source.substr(static_cast<size_t>(s), SEGMENT_SIZE));
+}
+
+TEST_F(SegmentWriterTest, OneByteShortIsNotComplete) {
+  planTask(false);
+  const int64_t s = task.StartPos, e = task.EndPos;
+  // The transfer is cut right before the segment's last byte.
+  answer("HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3145728", s, e);
+  EXPECT_EQ(task.DownloadedPos, e);
+  EXPECT_FALSE(task.isComplete());
+  // The next attempt asks for that one byte and completes the segment.
+  EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content", "bytes 2097151-2097151/3145728", e, e + 1));
+  EXPECT_TRUE(task.isComplete());
+  EXPECT_EQ(written().substr(static_cast<size_t>(s)), source.substr(static_cast<size_t>(s), SEGMENT_SIZE));
+}
+
+TEST_F(SegmentWriterTest, LastSegmentEndsAtTheContentLength) {
+  planTask(true);
+  EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content", "bytes 2097152-3145727/3145728", task.StartPos, task.EndPos));
+  EXPECT_EQ(task.DownloadedPos, task.EndPos);
+  EXPECT_TRUE(task.isComplete());
+  EXPECT_EQ(written().size(), source.size());
+}
+
+TEST_F(SegmentWriterTest, WholeFileAnswerWritesOnlyTheSegmentAtItsPlace) {
+  planTask(false);
+  // A server that ignores the range sends the file from byte 0.
+  EXPECT_FALSE(answer("HTTP/1.1 200 OK", "", 0, static_cast<int64_t>(source.size())));
+  EXPECT_TRUE(task.isComplete());
+  const std::string data = written();
+  ASSERT_EQ(data.size(), static_cast<size_t>(2 * SEGMENT_SIZE));
+  EXPECT_EQ(data.substr(SEGMENT_SIZE), source.substr(SEGMENT_SIZE, SEGMENT_SIZE));
+  EXPECT_EQ(data.substr(0, SEGMENT_SIZE), std::string(SEGMENT_SIZE, '\0'));
+}
+
+TEST_F(SegmentWriterTest, UnusableAnswersWriteNothing) {
+  const struct {
+    const char* status;
+    const char* range;
+    int64_t bodyStart;
+  } cases[] = {
+      {"HTTP/1.1 404 Not Found", "", 0},
+      {"HTTP/1.1 500 Internal Server Error", "", 0},
+      {"HTTP/1.1 302 Found", "", 0},
+      // A range that starts after the segment's position would leave a hole.
+      {"HTTP/1.1 206 Partial Content", "bytes 1052672-2097151/3145728", 1052672},
+      {"HTTP/1.1 206 Partial Content", "", SEGMENT_SIZE},
+      {"HTTP/1.1 206 Partial Content", "bytes */3145728", SEGMENT_SIZE},
+  };
+  for (const auto& c : cases) {
+    planTask(false);
+    EXPECT_FALSE(answer(c.status, c.range, c.bodyStart, c.bodyStart + 4096)) << c.status << " " << c.range;
+    EXPECT_EQ(task.DownloadedPos, task.StartPos) << c.status << " " << c.range;
+    EXPECT_EQ(written().size(), 0u) << c.status << " " << c.range;
+  }
+}
+
+TEST_F(SegmentWriterTest, RangeStartingBeforeThePositionSkipsWhatIsThere) {
+  planTask(false);
+  task.DownloadedPos = task.StartPos + 1000;
+  EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3145728", task.StartPos,
+                     task.EndPos + 1, 300));
+  EXPECT_TRUE(task.isComplete());
+  const std::string data = written();
+  EXPECT_EQ(data.substr(SEGMENT_SIZE + 1000), source.substr(SEGMENT_SIZE + 1000, SEGMENT_SIZE - 1000));
+  EXPECT_EQ(data.substr(SEGMENT_SIZE, 1000), std::string(1000, '\0'));
+}
+
+} // namespace

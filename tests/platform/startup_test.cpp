@@ -1,0 +1,89 @@
+// The installer binary itself: standard output, single instance, --help.
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "platform/file_system.h"
+#include "platform/settings.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+
+namespace {
+
+using zk::test::ChildProcess;
+using zk::test::readFile;
+using zk::test::TempDir;
+
+constexpr auto kGrace = std::chrono::seconds(20);
+
+// Polls until condition holds; false after a generous limit (a hang, not a
+// slow machine).
+bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool contains(const std::string& path, const std::string& text) {
+  return readFile(path).find(text) != std::string::npos;
+}
+
+TEST(Startup, OneInstancePresentsItselfWhenStartedAgain) {
+  const TempDir dir;
+  const std::string runtime = dir.file("run");
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  const std::string socket = runtime + "/ZENDRIK_UI_Frame.socket";
+  // The installer under a private runtime folder (env keeps the PID).
+  const auto installer = [&](std::vector<std::string> arguments) {
+    std::vector<std::string> argv = {"env", "XDG_RUNTIME_DIR=" + runtime, ZK_SETUP_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+  };
+
+  // Without "debug" nothing reaches standard output. Killed, the first start
+  // leaves its socket file behind.
+  {
+    ChildProcess killed(installer({}), dir.file("killed.out"));
+    ASSERT_TRUE(eventually([&] { return zk::platform::fileExists(socket); }));
+    EXPECT_TRUE(WIFSIGNALED(killed.stop(SIGKILL, kGrace)));
+  }
+  EXPECT_EQ(readFile(dir.file("killed.out")), "");
+  ASSERT_TRUE(zk::platform::fileExists(socket));
+
+  const std::string firstOut = dir.file("first.out");
+  ChildProcess first(installer({"debug"}), firstOut);
+  ASSERT_TRUE(eventually([&] { return contains(firstOut, "answering present requests"); })) << readFile(firstOut);
+
+  ChildProcess second(installer({}), dir.file("second.out"));
+  ASSERT_TRUE(eventually([&] { return !second.running(); })) << "the second start does not end";
+  const int secondStatus = second.waitStatus().value_or(-1);
+  EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << secondStatus;
+  EXPECT_EQ(readFile(dir.file("second.out")), "");
+  EXPECT_TRUE(eventually([&] { return contains(firstOut, "another start asked to present the window"); }))
+      << readFile(firstOut);
+
+  const int firstStatus = first.stop(SIGTERM, kGrace);
+  EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << firstStatus;
+  EXPECT_EQ(readFile(firstOut).rfind("test", 0), 0u) << readFile(firstOut);
+  EXPECT_FALSE(zk::platform::fileExists(socket));
+}
+
+TEST(Startup, HelpListsTheSettingsWithoutDebug) {
+  const TempDir dir;
+  const std::string out = dir.file("help.out");
+  EXPECT_EQ(zk::test::runProgram({ZK_SETUP_PATH, "--help"}, out), 0);
+  const std::string text = readFile(out);
+  EXPECT_EQ(text.rfind("Usage: zendrik-setup", 0), 0u) << text;
+  for (const auto& entry : zk::platform::settingsTable()) EXPECT_NE(text.find(entry.variable), std::string::npos);
+}
+
+} // namespace

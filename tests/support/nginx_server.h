@@ -1,0 +1,72 @@
+// Debian's nginx (/usr/sbin/nginx), started for one test on a free 127.0.0.1
+// port, serving a folder; stopped by its PID when the object goes.
+//
+// The server writes its configuration, pid file, error log and the five temp
+// folders into a temporary folder of its own, so nothing under /var is used.
+// It serves byte ranges (206, 416), If-Range and HEAD as nginx does. With
+// https, a self-signed certificate for 127.0.0.1 and localhost is made at
+// start-up with the openssl command; caBundlePath() is the file a client
+// trusts to verify it.
+//
+// extraLocations is pasted into the server block as it is, e.g.
+//   location = /r1 { return 302 /r2; }
+//   location = /r2 { return 302 $scheme://127.0.0.1:$server_port/file.bin; }
+//   location /slow/ { limit_rate 512k; }
+// nginx turns a relative Location into an absolute one unless the location
+// says "absolute_redirect off;". The served folder and its parents must be
+// readable by others (TempDir is): started as root, nginx's workers run as
+// nobody.
+//
+// Threads: construct and destroy on one thread; the const accessors are safe
+// from any thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace zk::test {
+
+struct NginxOptions {
+  bool https = false;
+  std::string extraLocations{};
+};
+
+class NginxServer {
+public:
+  // Starts nginx serving root and returns once it accepts connections.
+  // Throws std::runtime_error, with nginx's error log, when it does not come
+  // up.
+  explicit NginxServer(std::string root, NginxOptions options = {});
+  // Graceful stop (SIGQUIT), then harder signals after a grace period.
+  ~NginxServer();
+
+  NginxServer(const NginxServer&) = delete;
+  NginxServer& operator=(const NginxServer&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:PORT/path" (https when so configured); a missing
+  // leading "/" on path is added.
+  std::string url(std::string_view path) const;
+  // The certificate to trust for https; empty for plain HTTP.
+  std::string caBundlePath() const;
+  // The content of nginx's error log so far.
+  std::string errorLog() const;
+  pid_t pid() const { return process_ ? process_->pid() : -1; }
+
+private:
+  void makeCertificate();
+  void writeConfig() const;
+  bool start(std::string& failure);
+
+  std::string root_;
+  NginxOptions options_;
+  TempDir folder_;
+  int port_ = 0;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+} // namespace zk::test
