@@ -1,41 +1,39 @@
-// zk-fetch URL FILE [--workers N] [--log FILE] [--verbose]
+// zk-fetch URL FILE [--workers N] [--md5 HEX] [--log FILE] [--verbose]
 //
-// Downloads URL into FILE with the segmented engine, keeping the resume state
-// in FILE.xml; run again after an interruption, it resumes. Progress samples
-// go to standard error. Exit codes: 0 the file is complete, 1 the download
-// stopped before it was complete (run again to resume), 2 it could not start,
-// 64 wrong usage.
-#include <atomic>
-#include <csignal>
+// Downloads URL into FILE with the download facade (ten workers unless
+// --workers says otherwise, the resume state in FILE.xml, the stall, network
+// and request-budget watchdogs), and with --md5 checks the result. Run again
+// after an interruption, it resumes.
+// Progress and the download's events go to standard error.
+//
+// Exit codes: 0 complete (and the MD5 matched), 1 could not start or stopped
+// short, 2 no network connection, 3 no progress for 30 s, 4 too many requests
+// on a content-delivery address, 5 MD5 mismatch, 6 the MD5 check failed,
+// 64 wrong usage. Every run after an interruption resumes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <easylogging++.h>
 #include <string>
 
-#include "downloader.h"
+#include "download_impl.h"
 #include "platform/clock.h"
+#include "progress_sink.h"
+#include "report/event_sink.h"
 
 namespace {
-
-// No growth for this long ends the run; the task file keeps what was done.
-constexpr uint32_t kStallLimitMs = 30000;
-constexpr uint32_t kSampleIntervalMs = 1000;
-
-std::atomic<bool> interrupted{false};
-
-void onSignal(int) { interrupted = true; }
 
 struct Options {
   std::string url;
   std::string file;
-  int workers = 10;
+  std::string md5;
+  int workers = CDownLoadImpl::kWorkers;
   std::string logFile;
   bool verbose = false;
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: zk-fetch URL FILE [--workers N] [--log FILE] [--verbose]\n");
+  std::fprintf(stderr, "usage: zk-fetch URL FILE [--workers N] [--md5 HEX] [--log FILE] [--verbose]\n");
   return 64;
 }
 
@@ -46,6 +44,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
     if (arg == "--workers" && i + 1 < argc) {
       options.workers = std::atoi(argv[++i]);
       if (options.workers < 1 || options.workers > 64) return false;
+    } else if (arg == "--md5" && i + 1 < argc) {
+      options.md5 = argv[++i];
     } else if (arg == "--log" && i + 1 < argc) {
       options.logFile = argv[++i];
     } else if (arg == "--verbose") {
@@ -65,8 +65,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
   return positional == 2;
 }
 
-// The engine's diagnostic lines go to the log file, and to standard error
-// only with --verbose, so that standard output stays clean.
+// The engine's diagnostic lines go to the log file, and to the terminal only
+// with --verbose.
 void configureLog(const Options& options) {
   el::Configurations config;
   config.setToDefault();
@@ -75,21 +75,41 @@ void configureLog(const Options& options) {
   config.setGlobally(el::ConfigurationType::ToFile, options.logFile.empty() ? "false" : "true");
   if (!options.logFile.empty()) config.setGlobally(el::ConfigurationType::Filename, options.logFile);
   el::Loggers::reconfigureLogger("default", config);
-  if (options.verbose) el::Loggers::addFlag(el::LoggingFlag::ColoredTerminalOutput);
 }
 
-const char* describe(errorcode code) {
-  switch (code) {
-  case EC_GET_CONTENT_LENGTH_FAIL: return "the server announced no size for the address";
-  case EC_OPEN_FILE_FAIL: return "the target file cannot be opened";
-  default: return "the download could not be planned";
+// A line per second of progress on standard error.
+class TerminalProgress final : public DownloadProgressDisplay {
+public:
+  void ShowDownloadProgress(int64_t downloaded, int64_t total) override {
+    const uint32_t now = zk::platform::clock().tickCount();
+    if (printed_ && now - lastPrint_ < 1000) return;
+    printed_ = true;
+    lastPrint_ = now;
+    std::fprintf(stderr, "zk-fetch: %6.2f%%  %lld / %lld bytes\n",
+                 total > 0 ? 100.0 * static_cast<double>(downloaded) / static_cast<double>(total) : 0.0,
+                 static_cast<long long>(downloaded), static_cast<long long>(total));
   }
-}
 
-void printSample(const DownloadInfo& info, int64_t contentLength) {
-  std::fprintf(stderr, "zk-fetch: %6.2f%%  %lld / %lld bytes  %.1f MiB/s  %d requests\n", info.progress,
-               static_cast<long long>(info.downloadedSize), static_cast<long long>(contentLength),
-               static_cast<double>(info.getAverageSpeed()) / 1048576.0, info.requestTimes);
+private:
+  bool printed_ = false;
+  uint32_t lastPrint_ = 0;
+};
+
+class TerminalEvents final : public zk::report::EventSink {
+public:
+  void postEvent(const std::string& category, const std::string& action, const std::string& label) override {
+    std::fprintf(stderr, "zk-fetch: event %s %s %s\n", category.c_str(), action.c_str(), label.c_str());
+  }
+};
+
+int exitCodeFor(int result) {
+  switch (result) {
+  case CDownLoadImpl::kComplete: return 0;
+  case CDownLoadImpl::kNoNetwork: return 2;
+  case CDownLoadImpl::kStalled: return 3;
+  case CDownLoadImpl::kTooManyRequests: return 4;
+  default: return 1;
+  }
 }
 
 } // namespace
@@ -98,55 +118,31 @@ int main(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, options)) return usage();
   configureLog(options);
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
+  TerminalProgress progress;
+  TerminalEvents events;
+  progressSink = &progress;
+  zk::report::setEventSink(&events);
 
-  auto& clock = zk::platform::clock();
-  CDownloader downloader(options.url, options.file, options.file + ".xml", options.workers);
-  const errorcode init = downloader.downloadInit();
-  if (init != EC_SUCCESS) {
-    downloader.stop();
-    downloader.waitForControlThread();
-    std::fprintf(stderr, "zk-fetch: cannot start: %s (code %d)\n", describe(init), static_cast<int>(init));
-    return 2;
-  }
-  const int64_t contentLength = downloader.taskManager().getContentLengthValue();
-  downloader.start();
+  CDownLoadImpl facade;
+  const uint32_t started = zk::platform::clock().tickCount();
+  const int result = facade.SuperDownloadFile(options.url, options.file, options.workers);
+  const uint32_t elapsed = zk::platform::clock().tickCount() - started;
+  std::fprintf(stderr, "zk-fetch: result %d after %u ms\n", result, elapsed);
+  progressSink = nullptr;
+  zk::report::setEventSink(nullptr);
+  if (result != CDownLoadImpl::kComplete) return exitCodeFor(result);
 
-  int64_t lastSize = -1;
-  uint32_t lastGrowth = clock.tickCount();
-  uint32_t lastPrint = lastGrowth;
-  while (downloader.getState() != CDownloader::DOWNLOAD_STOP) {
-    if (interrupted) {
-      std::fprintf(stderr, "zk-fetch: interrupted; run again to resume\n");
-      downloader.stop();
-      break;
+  if (!options.md5.empty()) {
+    const int check = facade.checkMD5(options.file, options.md5, "", "");
+    if (check == 0) {
+      std::fprintf(stderr, "zk-fetch: MD5 mismatch (see %s.db)\n", options.file.c_str());
+      return 5;
     }
-    const DownloadInfo info = downloader.getDownloadInfo();
-    const uint32_t now = clock.tickCount();
-    if (info.downloadedSize != lastSize) {
-      lastSize = info.downloadedSize;
-      lastGrowth = now;
-    } else if (now - lastGrowth >= kStallLimitMs) {
-      std::fprintf(stderr, "zk-fetch: no progress for %u s; run again to resume\n", kStallLimitMs / 1000);
-      downloader.stop();
-      break;
+    if (check != 1) {
+      std::fprintf(stderr, "zk-fetch: MD5 check failed: %s\n", std::strerror(check % CDownLoadImpl::kErrnoOffset));
+      return 6;
     }
-    if (now - lastPrint >= kSampleIntervalMs) {
-      printSample(info, contentLength);
-      lastPrint = now;
-    }
-    clock.sleep(50);
+    std::fprintf(stderr, "zk-fetch: MD5 verified\n");
   }
-  downloader.waitForControlThread();
-  downloader.updateDownloadInfo();
-  const DownloadInfo last = downloader.getDownloadInfo();
-  printSample(last, contentLength);
-  if (!downloader.taskManager().allTasksFinished()) {
-    std::fprintf(stderr, "zk-fetch: incomplete\n");
-    return 1;
-  }
-  std::fprintf(stderr, "zk-fetch: complete: %s (%lld bytes, %lld ms)\n", options.file.c_str(),
-               static_cast<long long>(contentLength), static_cast<long long>(last.downloadTime));
   return 0;
 }
