@@ -1,13 +1,14 @@
 #include "download_thread.h"
 
-CDownloadThread::CDownloadThread(std::mutex* lock, TargetFile* targetFile) : CThread(lock), file(targetFile) {}
+CDownloadThread::CDownloadThread(std::mutex* lock, TargetFile* targetFile, const CurlShare* curlShare)
+    : CThread(lock), file(targetFile), share(curlShare) {}
 
 // The OS thread must end before this object's members go.
 CDownloadThread::~CDownloadThread() { join(); }
 
 int CDownloadThread::run() {
   DownloadTask* current = currentTask();
-  CLibcurlTool tool; // a fresh handle per attempt: no connection is reused
+  CLibcurlTool tool; // a fresh handle per attempt; warm connections come from the share
   if (current->isComplete()) {
     current->TaskStatus = TASK_FINISHED;
   } else {

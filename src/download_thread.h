@@ -2,6 +2,7 @@
 // writing into the target file of its pool.
 #pragma once
 
+#include "curl_share.h"
 #include "libcurl_tool.h"
 #include "segment_writer.h"
 #include "target_file.h"
@@ -9,7 +10,7 @@
 
 class CDownloadThread final : public CThread {
 public:
-  CDownloadThread(std::mutex* writeLock, TargetFile* file);
+  CDownloadThread(std::mutex* writeLock, TargetFile* file, const CurlShare* share);
   ~CDownloadThread() override;
 
   // One attempt: a complete task becomes finished without a request; any
@@ -19,8 +20,11 @@ public:
 
   // Where the current attempt's answer goes; used by the libcurl callbacks.
   SegmentWriter& segmentWriter() { return writer; }
+  // The caches the attempts of this download share (null: none).
+  CURLSH* curlShare() const { return share != nullptr ? share->handle() : nullptr; }
 
 private:
   TargetFile* file;
+  const CurlShare* share;
   SegmentWriter writer;
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "curl_share.h"
 #include "target_file.h"
 #include "thread_manager.h"
 
@@ -23,5 +24,6 @@ public:
 
 private:
   TargetFile file;
+  CurlShare share;
   std::string localPath;
 };

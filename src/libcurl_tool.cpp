@@ -19,6 +19,7 @@ constexpr const char* kUserAgentHeader =
 // Every attempt is short: the next one continues where this one stopped.
 constexpr uint32_t kTransferTimeoutMs = 10000;
 constexpr uint32_t kConnectTimeoutMs = 3000;
+constexpr long kSharedConnections = 64;
 
 struct BoundedText {
   std::string* text;
@@ -90,6 +91,11 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
   // The status line and Content-Range tell where the body belongs.
   if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, segmentHeaderFunc);
   if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_HEADERDATA, thread);
+  if (code == CURLE_OK && thread->curlShare() != nullptr) {
+    code = curl_easy_setopt(handle_, CURLOPT_SHARE, thread->curlShare());
+    // Keep a warm connection for every worker, not libcurl's default five.
+    if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_MAXCONNECTS, kSharedConnections);
+  }
   if (code != CURLE_OK) {
     figureError(code);
     return code;

@@ -1,5 +1,6 @@
 #include "downloader.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "download_run.h"
@@ -61,6 +62,31 @@ TEST_F(EngineDownload, LargeFileOverHttpsIsByteIdentical) {
   EXPECT_TRUE(outcome.complete);
   EXPECT_EQ(outcome.tasks, 300u);
   EXPECT_EQ(zk::test::md5OfFile(out.file("big.bin")), zk::test::md5OfFile(www.file("big.bin")));
+}
+
+// nginx's counters: "server accepts handled requests" followed by the numbers.
+std::pair<long, long> acceptedAndRequests(const std::string& status) {
+  const auto numbers = status.substr(status.find("requests") + 8);
+  long accepts = 0, handled = 0, requests = 0;
+  std::sscanf(numbers.c_str(), "%ld %ld %ld", &accepts, &handled, &requests);
+  return {accepts, requests};
+}
+
+TEST_F(EngineDownload, AttemptsReuseWarmConnections) {
+  zk::test::writeRandomFile(www.file("f.bin"), 40 * 1048576, 6);
+  zk::test::NginxOptions options;
+  options.extraLocations = "location = /status { stub_status; }\n";
+  zk::test::NginxServer nginx(www.path(), options);
+  const auto outcome = runDownload(nginx.url("f.bin"), out.file("f.bin"));
+  ASSERT_TRUE(outcome.complete);
+  EXPECT_EQ(outcome.info.requestTimes, 40);
+  // Read the counters with a download of its own (it adds one connection).
+  ASSERT_TRUE(runDownload(nginx.url("status"), out.file("status")).complete);
+  const auto [accepts, requests] = acceptedAndRequests(zk::test::readFile(out.file("status")));
+  // 40 segment requests and the probes: without reuse each request would
+  // need a connection of its own (about 43); with it, about one per worker.
+  EXPECT_GE(requests, 42);
+  EXPECT_LE(accepts, 16);
 }
 
 TEST_F(EngineDownload, HttpsWithoutTrustedCertificateFails) {
