@@ -1,0 +1,164 @@
+// zk-kitview in a real GTK window on a private Xvfb display, driven with
+// xdotool: a click on a named button arrives as "click" with its name, typing
+// reaches the Edit's native field, and the caption area moves the window.
+// The screenshot stays in build/tests/kit_artefacts/xvfb_main.png.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "kit/embedded_package.h"
+#include "kit/headless_host.h"
+#include "kit_fixtures.h"
+#include "recording_window.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+
+namespace {
+
+using zk::test::ChildProcess;
+using zk::test::readFile;
+using zk::test::TempDir;
+
+// Polls until condition holds; false after a generous limit (a hang, not a
+// slow machine).
+bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+bool installed(const char* program) {
+  return std::filesystem::exists(std::string("/usr/bin/") + program);
+}
+
+class XvfbKitview : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    for (int n = 90; n < 200; ++n) {
+      if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+          !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+        display = ":" + std::to_string(n);
+        socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        break;
+      }
+    }
+    ASSERT_FALSE(display.empty());
+    xvfb = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+        dir.file("xvfb.log"));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket); })) << readFile(dir.file("xvfb.log"));
+  }
+
+  void TearDown() override {
+    if (kitview) kitview->stop(SIGTERM, std::chrono::seconds(10));
+    if (xvfb) xvfb->stop(SIGTERM, std::chrono::seconds(10));
+  }
+
+  std::vector<std::string> onDisplay(std::vector<std::string> argv) const {
+    std::vector<std::string> full = {"env", "DISPLAY=" + display, "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"};
+    full.insert(full.end(), argv.begin(), argv.end());
+    return full;
+  }
+
+  // Runs an xdotool command on the display; its output.
+  std::string xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xdotool");
+    const std::string out = dir.file("xdotool.out");
+    const int code = zk::test::runProgram(onDisplay(arguments), out);
+    EXPECT_EQ(code, 0) << readFile(out);
+    return readFile(out);
+  }
+
+  TempDir dir;
+  std::string display;
+  std::string socket;
+  std::unique_ptr<ChildProcess> xvfb;
+  std::unique_ptr<ChildProcess> kitview;
+};
+
+TEST_F(XvfbKitview, ClickTypeAndDragInARealWindow) {
+  // Where the controls lie, from the same layout on the headless host.
+  zk::kit::HeadlessHost host;
+  host.setPackage(&zk::kit::embeddedSkinPackage());
+  zk::kittest::RecordingWindow layout("InstallMainWnd.xml");
+  ASSERT_TRUE(layout.create(host, nullptr, {"layout"}));
+  layout.core().ensureLayout();
+  const zk::kit::Rect install = layout.findControl("install_btn")->rect();
+  const zk::kit::Rect edit = layout.findControl("install_file_path_edit")->rect();
+
+  const std::string out = dir.file("kitview.out");
+  kitview = std::make_unique<ChildProcess>(onDisplay({zk::kittest::toolPath("zk-kitview"), "InstallMainWnd.xml"}), out);
+  ASSERT_TRUE(eventually([&] { return readFile(out).find("window ") != std::string::npos; })) << readFile(out);
+  int x = 0, y = 0, width = 0, height = 0;
+  {
+    std::istringstream line(readFile(out).substr(readFile(out).find("window ") + 7));
+    line >> x >> y >> width >> height;
+  }
+  EXPECT_EQ(width, 650);
+  EXPECT_EQ(height, 560);
+  EXPECT_EQ(x, (1024 - 650) / 2);
+  const std::string id = [&] {
+    std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "zk-kitview: InstallMainWnd.xml"});
+    return found.substr(0, found.find('\n'));
+  }();
+  ASSERT_FALSE(id.empty());
+  xdotool({"windowfocus", "--sync", id});
+
+  // A click on a named button.
+  xdotool({"mousemove", "--sync", std::to_string(x + install.center().x), std::to_string(y + install.center().y),
+           "click", "1"});
+  ASSERT_TRUE(eventually([&] { return readFile(out).find("notify click install_btn") != std::string::npos; }))
+      << readFile(out);
+
+  // Typing into the Edit's native field.
+  xdotool({"mousemove", "--sync", std::to_string(x + edit.center().x), std::to_string(y + edit.center().y), "click",
+           "1"});
+  xdotool({"type", "--delay", "30", "hello"});
+  ASSERT_TRUE(eventually([&] { return count(readFile(out), "notify textchanged install_file_path_edit") >= 5; }))
+      << readFile(out);
+
+  ASSERT_EQ(zk::test::runProgram(onDisplay({zk::kittest::toolPath("zk-kitview"), "--grab-screen",
+                                             zk::kittest::artefactFolder() + "xvfb_main.png"}),
+                                 dir.file("grab.out")),
+            0)
+      << readFile(dir.file("grab.out"));
+  cairo_surface_t* shot = cairo_image_surface_create_from_png((zk::kittest::artefactFolder() + "xvfb_main.png").c_str());
+  ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
+  EXPECT_GT(zk::kittest::distinctColours(shot, zk::kit::Rect::fromSize(x, y, width, height)), 200);
+  EXPECT_EQ(zk::kittest::distinctColours(shot, {0, 0, 100, 100}), 1) << "the rest of the screen is empty";
+  cairo_surface_destroy(shot);
+
+  // A press in the caption area drags the window.
+  xdotool({"mousemove", "--sync", std::to_string(x + 100), std::to_string(y + 100), "mousedown", "1"});
+  xdotool({"mousemove", "--sync", std::to_string(x + 130), std::to_string(y + 120)});
+  xdotool({"mousemove", "--sync", std::to_string(x + 160), std::to_string(y + 140), "mouseup", "1"});
+  const std::string moved = "Position: " + std::to_string(x + 60) + "," + std::to_string(y + 40);
+  EXPECT_TRUE(eventually([&] { return xdotool({"getwindowgeometry", id}).find(moved) != std::string::npos; }))
+      << xdotool({"getwindowgeometry", id});
+  EXPECT_EQ(readFile(out).find("notify click -"), std::string::npos);
+
+  // The close button ends the program.
+  xdotool({"mousemove", "--sync", std::to_string(x + 60 + layout.findControl("closebtn")->rect().center().x),
+           std::to_string(y + 40 + layout.findControl("closebtn")->rect().center().y), "click", "1"});
+  ASSERT_TRUE(eventually([&] { return !kitview->running(); })) << readFile(out);
+  EXPECT_EQ(kitview->waitStatus().value_or(-1), 0);
+  EXPECT_NE(readFile(out).find("notify click closebtn"), std::string::npos);
+}
+
+} // namespace

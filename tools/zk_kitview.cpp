@@ -1,0 +1,222 @@
+// zk-kitview: shows any window of the embedded skin package.
+//
+//   zk-kitview [options] LAYOUT     a real window (GTK); notifications are
+//                                   printed as "notify TYPE SENDER WPARAM"
+//   zk-kitview --png FILE LAYOUT    renders the window headless to FILE
+//   zk-kitview --list               prints the package's entries
+//
+// Browse ("browser_btn") opens the folder dialog and prints "folder PATH".
+// Options: --lang CODE (en ja zh es de fr ru pt) applies a language's texts;
+// --select NAME=INDEX selects a tab of a TabLayout or an item of a Combo
+// (repeatable); --size W,H sets the client size; --package ZIP reads another
+// package instead of the embedded one. --grab-screen FILE saves the whole
+// display as a PNG (for tests under Xvfb) and exits.
+//
+// Exit codes: 0 done, 1 the layout cannot be built (the kit's message), 2
+// usage, package or display errors.
+#include <cstdio>
+#include <cstring>
+#include <gtk/gtk.h>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "kit/attribute_value.h"
+#include "kit/combo.h"
+#include "kit/embedded_package.h"
+#include "kit/gtk_host.h"
+#include "kit/headless_host.h"
+#include "kit/skin_package.h"
+#include "kit/tab_layout.h"
+#include "kit/window_impl_base.h"
+#include "zk_kitview_texts.h"
+
+namespace {
+
+using namespace zk::kit;
+
+struct Options {
+  std::string layout;
+  std::string png;
+  std::string package;
+  std::string grab;
+  int language = -1;
+  bool list = false;
+  std::vector<std::pair<std::string, int>> selections;
+  std::optional<Size> size;
+};
+
+class KitViewWindow : public WindowImplBase {
+public:
+  KitViewWindow(std::string layout, const SkinPackage& package) : layout_(std::move(layout)), package_(package) {
+    bindNotify("itemselect", [this](Notification& n) {
+      if (n.senderName == "language_combox") zk::kitview::applyLanguage(package_, core(), static_cast<int>(n.wParam));
+    });
+  }
+  std::string windowClassName() const override { return "KITVIEW_UI_Frame"; }
+  std::string skinFile() const override { return layout_; }
+
+  void notify(Notification& n) override {
+    std::printf("notify %s %s %lld\n", n.type.c_str(), n.senderName.empty() ? "-" : n.senderName.c_str(),
+                static_cast<long long>(n.wParam));
+    std::fflush(stdout);
+    WindowImplBase::notify(n);
+  }
+  void onClick(Notification& n) override {
+    if (n.senderName == "closebtn") {
+      host().quit(0);
+      return;
+    }
+    if (n.senderName == "browser_btn") {
+      // The folder dialog, as the installer's Browse shows it.
+      const auto folder = host().chooseFolder(hostWindow(), "/");
+      std::printf("folder %s\n", folder ? folder->c_str() : "(cancelled)");
+      std::fflush(stdout);
+      if (Control* edit = findControl("install_file_path_edit"); edit && folder) edit->setText(*folder);
+      return;
+    }
+    WindowImplBase::onClick(n);
+  }
+  bool onSysCommand(SysCommand command) override {
+    if (command == SysCommand::close) {
+      host().quit(0);
+      return true;
+    }
+    return WindowImplBase::onSysCommand(command);
+  }
+
+private:
+  std::string layout_;
+  const SkinPackage& package_;
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: zk-kitview [--lang CODE] [--select NAME=INDEX]... [--size W,H] [--package ZIP]\n"
+               "                  [--png FILE] LAYOUT\n"
+               "       zk-kitview [--package ZIP] --list\n"
+               "       zk-kitview --grab-screen FILE\n");
+  return 2;
+}
+
+bool parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--list") {
+      options.list = true;
+    } else if (arg == "--lang" && hasValue) {
+      options.language = zk::kitview::languageIndex(argv[++i]);
+      if (options.language < 0) return false;
+    } else if (arg == "--png" && hasValue) {
+      options.png = argv[++i];
+    } else if (arg == "--package" && hasValue) {
+      options.package = argv[++i];
+    } else if (arg == "--grab-screen" && hasValue) {
+      options.grab = argv[++i];
+    } else if (arg == "--size" && hasValue) {
+      options.size = parseSize(argv[++i]);
+      if (!options.size) return false;
+    } else if (arg == "--select" && hasValue) {
+      const std::string value = argv[++i];
+      const auto equals = value.find('=');
+      const auto index = equals == std::string::npos ? std::nullopt : parseInt(value.substr(equals + 1));
+      if (!index) return false;
+      options.selections.emplace_back(value.substr(0, equals), *index);
+    } else if (!arg.starts_with("--") && options.layout.empty()) {
+      options.layout = arg;
+    } else {
+      return false;
+    }
+  }
+  return options.list || !options.grab.empty() || !options.layout.empty();
+}
+
+int grabScreen(const std::string& file) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "zk-kitview: no display to grab\n");
+    return 2;
+  }
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkPixbuf* shot =
+      gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  const bool saved = shot && gdk_pixbuf_save(shot, file.c_str(), "png", nullptr, nullptr);
+  if (shot) g_object_unref(shot);
+  if (!saved) std::fprintf(stderr, "zk-kitview: cannot save %s\n", file.c_str());
+  return saved ? 0 : 2;
+}
+
+void applySelections(const Options& options, KitViewWindow& window) {
+  for (const auto& [name, index] : options.selections) {
+    if (auto* tab = window.findControl<TabLayout>(name)) {
+      tab->selectItem(index);
+    } else if (auto* combo = window.findControl<Combo>(name)) {
+      combo->selectItem(index);
+    } else {
+      std::fprintf(stderr, "zk-kitview: no tab layout or combo named %s\n", name.c_str());
+    }
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) return usage();
+  if (!options.grab.empty()) return grabScreen(options.grab);
+
+  SkinPackage fromFile;
+  const SkinPackage* package = &embeddedSkinPackage();
+  if (!options.package.empty()) {
+    const PackageResult opened = fromFile.openFile(options.package);
+    if (opened != PackageResult::ok) {
+      std::fprintf(stderr, "zk-kitview: %s: %s\n", options.package.c_str(), describe(opened));
+      return 2;
+    }
+    package = &fromFile;
+  } else if (!package->isOpen()) {
+    std::fprintf(stderr, "zk-kitview: the embedded skin package cannot be read\n");
+    return 2;
+  }
+  if (options.list) {
+    for (const std::string& entry : package->entries()) std::printf("%s\n", entry.c_str());
+    return 0;
+  }
+
+  std::unique_ptr<Host> host;
+  if (options.png.empty()) {
+    host = GtkHost::create();
+    if (!host) {
+      std::fprintf(stderr, "zk-kitview: cannot open a display (use --png FILE to render without one)\n");
+      return 2;
+    }
+  } else {
+    host = std::make_unique<HeadlessHost>();
+  }
+  host->setPackage(package);
+  KitViewWindow window(options.layout, *package);
+  if (!window.create(*host, nullptr, {"zk-kitview: " + options.layout})) return 1;
+  if (auto* languages = window.findControl<Combo>("language_combox"); languages && options.language >= 0) {
+    languages->selectItem(options.language);
+  }
+  if (options.language >= 0 && !zk::kitview::applyLanguage(*package, window.core(), options.language)) {
+    std::fprintf(stderr, "zk-kitview: no texts for language %s\n",
+                 std::string(zk::kitview::languageCode(options.language)).c_str());
+  }
+  applySelections(options, window);
+  if (options.size) window.resizeClient(options.size->width, options.size->height);
+
+  if (!options.png.empty()) {
+    if (!window.core().renderToPng(options.png)) {
+      std::fprintf(stderr, "zk-kitview: cannot write %s\n", options.png.c_str());
+      return 2;
+    }
+    return 0;
+  }
+  window.centerWindow();
+  window.showWindow(true, true);
+  const Rect r = window.windowRect();
+  std::printf("window %d %d %d %d\n", r.left, r.top, r.width(), r.height());
+  std::fflush(stdout);
+  return host->run();
+}
