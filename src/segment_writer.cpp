@@ -51,7 +51,9 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
 }
 
 size_t SegmentWriter::writeChunk(const char* data, size_t size) {
-  std::lock_guard lock(*writeLock_);
+  // Only this worker moves its task's position, so it can be read without
+  // the lock; the write goes to an explicit offset (no shared file position),
+  // so workers write in parallel and the lock covers the position update.
   const int64_t position = task_->DownloadedPos.load();
   if (bodyOffset_ > position) {
     // Writing here would leave the bytes in between unwritten.
@@ -70,6 +72,9 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
   const size_t written = wanted > 0 ? file_->writeAt(position, data + skip, wanted) : 0;
   bodyOffset_ += static_cast<int64_t>(written);
 
+  // The position moves only after the bytes are in the file, so whoever reads
+  // it (the task file's save) never counts a byte that is not there.
+  std::lock_guard lock(*writeLock_);
   const int64_t reached = position + static_cast<int64_t>(written);
   if (!task_->lastSegment && reached == task_->EndPos + 1) {
     task_->DownloadedPos = task_->EndPos;

@@ -7,8 +7,9 @@
 // (another status, a range that starts after DownloadedPos, no readable
 // range) writes nothing and ends the attempt.
 //
-// Threads: one writer per worker, used by that worker's transfer only; the
-// file write and the DownloadedPos update happen under the shared write lock.
+// Threads: one writer per worker, used by that worker's transfer only. Bytes
+// go to explicit file offsets, so workers write in parallel; DownloadedPos
+// moves under the shared write lock once the bytes are written.
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 // short, 2 no network connection, 3 no progress for 30 s, 4 too many requests
 // on a content-delivery address, 5 MD5 mismatch, 6 the MD5 check failed,
 // 64 wrong usage. Every run after an interruption resumes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,9 @@ void configureLog(const Options& options) {
 class TerminalProgress final : public DownloadProgressDisplay {
 public:
   void ShowDownloadProgress(int64_t downloaded, int64_t total) override {
+    // The engine counts one byte more per segment than it holds; a complete
+    // download is shown as the file's size.
+    downloaded = std::min(downloaded, total);
     const uint32_t now = zk::platform::clock().tickCount();
     if (printed_ && now - lastPrint_ < 1000) return;
     printed_ = true;
