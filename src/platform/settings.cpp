@@ -2,21 +2,48 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace zk::platform {
 
+namespace {
+
+// The registry store's folder when ZK_REGISTRY_DIR is not set: the system's
+// state folder for root, the user's state folder otherwise.
+std::string defaultRegistryFolder() {
+  if (::geteuid() == 0) return "/var/lib/zendrik";
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/zendrik";
+  const char* home = std::getenv("HOME");
+  std::string homeFolder = (home != nullptr && *home != '\0') ? home : "";
+  if (homeFolder.empty()) {
+    const passwd* entry = ::getpwuid(::geteuid());
+    if (entry != nullptr && entry->pw_dir != nullptr) homeFolder = entry->pw_dir;
+  }
+  return homeFolder + "/.local/state/zendrik";
+}
+
+} // namespace
+
 const std::vector<SettingInfo>& settingsTable() {
+  // Worked out once, for the table and for --help.
+  static const std::string registryFolder = defaultRegistryFolder();
   // Every default names a host under the reserved .example domain, so nothing
   // the program does by default can reach a real host.
   static const std::vector<SettingInfo> table = {
-      {"ZK_WEBLOG_URL", "base address of the web-log service", "http://weblog.zendrik.example/"},
-      {"ZK_SERVICE_ADDRESS_URL", "address file of the web-log service",
+      {"ZK_WEBLOG_URL", "base address of the web-log service (scheme, host and port, no trailing \"/\")",
+       "http://weblog.zendrik.example:8080"},
+      {"ZK_SERVICE_ADDRESS_URL", "address file whose text is the current base address of the web-log service",
        "http://www.zendrik.example/downloads/service/softwarelog.txt"},
-      {"ZK_GEOLOCATION_URL", "geolocation service", "http://geo.zendrik.example/csv"},
-      {"ZK_ANALYTICS_URL", "analytics collector", "http://analytics.zendrik.example/collect"},
+      {"ZK_GEOLOCATION_URL", "IP geolocation service (one CSV line)", "http://geo.zendrik.example/csv"},
+      {"ZK_ANALYTICS_URL", "analytics collector (Measurement Protocol hits are posted here)",
+       "http://analytics.zendrik.example/collect"},
       {"ZK_ANALYTICS_TID", "analytics tracking id", "UA-00000000-1"},
-      {"ZK_SITE_DOMAINS", "the three site domains, comma-separated",
+      {"ZK_SITE_DOMAINS", "the three site domains (site ids 101, 106, 102), comma-separated",
        "www.zendrik.example,dl.zendrik.example,support.zendrik.example"},
+      {"ZK_REGISTRY_DIR", "folder of the registry store (identity, uninstall keys, pending renames)",
+       registryFolder.c_str()},
       {"ZK_CA_BUNDLE", "CA bundle for every TLS request (empty: the system's)", ""},
       {"TMPDIR", "the temporary folder (work folder and log live below it)", "/tmp"},
       {"ZK_CLOCK_SPEED", "tests only: run every wait this many times faster", "1"},

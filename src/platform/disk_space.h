@@ -1,0 +1,15 @@
+// Free disk space of the file system a folder lives on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zk::platform {
+
+// Bytes available to this user on the file system of folder; a folder that
+// does not exist yet is measured at its nearest existing parent. Nothing
+// when no parent can be measured.
+std::optional<uint64_t> freeDiskBytes(const std::string& folder);
+
+} // namespace zk::platform

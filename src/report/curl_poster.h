@@ -1,0 +1,51 @@
+// CurlPoster: the web-log client's HTTP POST channel (analytics hits).
+//
+// One libcurl easy handle, set up once at construction and reused for every
+// POST, so a connection to the collector can stay open between hits. Set-up,
+// in order: the handle; the cookie jar and cookie file "cloud" in the
+// registry store's folder (ZK_REGISTRY_DIR); TLS peer and host verification
+// (ZK_CA_BUNDLE when set); every content encoding libcurl can decode; a 15 s
+// connect and a 20 s total time-out (clock seconds, platform/clock.h); the
+// body callback; redirects followed (http and https only). A failing step
+// writes its message to the client log (client_log.h) and ends the set-up;
+// later POSTs then fail in libcurl and answer its code.
+//
+// Threads: one thread at a time per object (the owner's).
+#pragma once
+
+#include <curl/curl.h>
+#include <memory>
+#include <string>
+
+namespace zk::report {
+
+class CurlPoster {
+public:
+  CurlPoster();
+  ~CurlPoster();
+
+  CurlPoster(const CurlPoster&) = delete;
+  CurlPoster& operator=(const CurlPoster&) = delete;
+
+  // POSTs body to url, with header as one extra header line when it is not
+  // empty. Answers 0, or the libcurl code of the step that failed (the
+  // failure is written to the client log). Clears reply() and sets status()
+  // to 200 first; a completed request sets the status received.
+  int post(const std::string& url, const std::string& header, const std::string& body);
+
+  long status() const { return status_; }
+  const std::string& reply() const { return reply_; }
+
+private:
+  struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  };
+  static size_t onBody(char* data, size_t size, size_t count, void* context);
+
+  std::string cookiePath_;
+  std::string reply_;
+  long status_ = 200;
+  std::unique_ptr<CURL, EasyDeleter> handle_;
+};
+
+} // namespace zk::report
