@@ -1,10 +1,18 @@
-// The installer's entry point: terminal set-up, single instance, main loop.
+// The installer's entry point: terminal set-up, single instance, the main
+// window and its loop.
+#include <csignal>
+#include <cstdio>
 #include <easylogging++.h>
 #include <iostream>
+#include <thread>
 
+#include "Common/install_ui_mainwnd.h"
+#include "kit/embedded_package.h"
+#include "kit/gtk_host.h"
 #include "platform/console.h"
 #include "platform/single_instance.h"
 #include "report/log_setup.h"
+#include "report/user_log.h"
 
 int main(int argc, char** argv) {
   namespace platform = zk::platform;
@@ -16,20 +24,47 @@ int main(int argc, char** argv) {
   std::cout << "test" << std::flush;
   zk::report::applyLibraryDefaultLog();
 
-  // Before the serving thread starts, so that it inherits the blocked set.
+  // Before any thread starts, so that every thread inherits the blocked set
+  // and SIGTERM reaches only the thread that waits for it.
   platform::blockTerminationSignals();
   platform::SingleInstance instance;
-  instance.setOnPresent([] { LOG(INFO) << " [Single Instance]: another start asked to present the window"; });
   if (!instance.acquire()) {
-    if (!instance.requestPresent()) LOG(INFO) << " [Single Instance]: the running installer did not answer";
+    instance.requestPresent();
     return 0;
   }
-  if (instance.serving()) {
-    LOG(INFO) << " [Single Instance]: answering present requests at " << instance.socketPath();
-  } else {
-    LOG(INFO) << " [Single Instance]: cannot answer present requests at " << instance.socketPath();
-  }
 
-  platform::waitForTerminationSignal();
-  return 0;
+  auto host = zk::kit::GtkHost::create();
+  if (!host) {
+    std::fprintf(stderr, "zendrik-setup: no display to show the installer window on\n");
+    return 1;
+  }
+  host->setPackage(&zk::kit::embeddedSkinPackage());
+
+  zk::installer::InstallUIMainWnd window;
+  if (!window.create(*host, nullptr, {"Zendrik Setup"})) return 1;
+  window.centerWindow();
+  window.showWindow(true, true);
+
+  // A second start presents this window.
+  instance.setOnPresent([&window, raw = host.get()] {
+    LOG(INFO) << " [Single Instance]: another start asked to present the window";
+    raw->post([&window] {
+      window.sendSysCommand(zk::kit::SysCommand::restore);
+      window.showWindow(true, true);
+    });
+  });
+  LOG(INFO) << " [Single Instance]: " << (instance.serving() ? "answering present requests at "
+                                                                : "cannot answer present requests at ")
+            << instance.socketPath();
+  // SIGTERM ends the loop like a system close.
+  std::thread terminator([raw = host.get()] {
+    platform::waitForTerminationSignal();
+    raw->post([raw] { raw->quit(0); });
+  });
+  terminator.detach();
+
+  const int code = host->run();
+  zk::report::CUserLog::shutdownInstance();
+  el::Loggers::flushAll();
+  return code;
 }

@@ -1,0 +1,27 @@
+// The path and progress rules of the main window, apart from the window so
+// that they can be checked on their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zk::installer {
+
+// The install folder the user means: the folder field's text, and the
+// product's subfolder below it unless the text already names it anywhere
+// (an empty subfolder counts as named).
+std::string effectiveInstallDir(const std::string& fieldText, const std::string& installSubfolder);
+
+// A folder chosen in the folder dialog becomes the field's text: a folder
+// that does not name "Zendrik" anywhere gets "Zendrik" below it.
+std::string browsedInstallPath(const std::string& chosen);
+
+// The progress bar's share of a download: 10 % at the start, 90 % when
+// complete; 0 when nothing sensible can be shown (no total).
+float downloadPercent(int64_t done, int64_t total);
+
+// printf-style texts of the language files with one argument.
+std::string formatWithDouble(const std::string& pattern, double value);
+std::string formatWithText(const std::string& pattern, const std::string& value);
+
+} // namespace zk::installer

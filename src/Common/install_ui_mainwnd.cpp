@@ -1,0 +1,310 @@
+#include "Common/install_ui_mainwnd.h"
+
+#include <easylogging++.h>
+#include <spawn.h>
+
+#include "Common/install_paths.h"
+#include "Common/main_window_messages.h"
+#include "Common/work_folder.h"
+#include "configure.h"
+#include "kit/button.h"
+#include "kit/combo.h"
+#include "kit/edit.h"
+#include "kit/label.h"
+#include "kit/option.h"
+#include "kit/progress.h"
+#include "kit/tab_layout.h"
+#include "platform/disk_space.h"
+#include "platform/special_folders.h"
+#include "report/event_sink.h"
+#include "report/log_setup.h"
+#include "report/user_log.h"
+#include "ui/message_box_wnd.h"
+
+extern char** environ;
+
+namespace zk::installer {
+
+template <class F> void InstallUIMainWnd::onMain(F fn) {
+  if (host().isMainThread()) {
+    fn();
+  } else {
+    host().post(std::move(fn));
+  }
+}
+
+InstallUIMainWnd::InstallUIMainWnd() {
+  bindNotify("itemselect", [this](kit::Notification& n) { OnLanguageSelect(n); });
+  bindNotify("selectchanged", [this](kit::Notification& n) { onSelectChanged(n); });
+  bindNotify("headerclick", [this](kit::Notification& n) { onHeaderClick(n); });
+}
+
+InstallUIMainWnd::~InstallUIMainWnd() {
+  if (progressSink.load() == this) progressSink = nullptr;
+}
+
+void InstallUIMainWnd::bindControls() {
+  closeButton_ = findControl<kit::Button>("closebtn");
+  minButton_ = findControl<kit::Button>("minbtn");
+  mainTabs_ = findControl<kit::TabLayout>("main_tablayout");
+  pathEdit_ = findControl<kit::Edit>("install_file_path_edit");
+  progress_ = findControl<kit::Progress>("install_progress");
+  progressLabel_ = findControl<kit::Label>("install_label");
+  spaceNeed_ = findControl<kit::Label>("space_need");
+  spaceFree_ = findControl<kit::Label>("space_free");
+  settingButton_ = findControl<kit::Button>("install_setting");
+  licenceLink_ = findControl<kit::Text>("license_link");
+  licenceCheck_ = findControl<kit::CheckBox>("license_checkbox");
+  panelTabs_ = findControl<kit::TabLayout>("set_layout");
+  pageTabs_ = findControl<kit::TabLayout>("page_layout");
+  installButton_ = findControl<kit::Button>("install_btn");
+  licenceText_ = findControl<kit::Text>("license_text");
+  licenceTextLayout_ = findControl("license_text_layout");
+  languageList_ = findControl<kit::Combo>("language_combox");
+  imagePlay_ = findControl("image_play");
+  backgroundLayout_ = findControl("backgroudlayout");
+  slideOptions_.clear();
+  for (int i = 1;; ++i) {
+    auto* option = findControl<kit::Option>("image_play_option" + std::to_string(i));
+    if (option == nullptr) break;
+    slideOptions_.push_back(option);
+  }
+}
+
+std::string InstallUIMainWnd::labelText(std::string_view name) const {
+  const kit::Control* control = findControl(name);
+  return control != nullptr ? control->text() : std::string();
+}
+
+void InstallUIMainWnd::setText(kit::Control* control, const std::string& text) {
+  if (control != nullptr) control->setText(text);
+}
+
+void InstallUIMainWnd::postEvent(const char* category, const char* action) {
+  report::eventSink().postEvent(category, action, "");
+}
+
+void InstallUIMainWnd::loadConfiguration() {
+  const int siteId = CConfigure::labelInt(labelText("Site_id"));
+  configuration_ = std::make_unique<CConfigure>(kDownloaderId, kLanguageId, siteId);
+  workFolder_ = std::make_unique<CWorkFolder>(*configuration_);
+  configuration_->load([this](std::string_view name) -> std::optional<std::string> {
+    if (const kit::Control* control = findControl(name)) return control->text();
+    return std::nullopt;
+  });
+}
+
+void InstallUIMainWnd::InitWindow() {
+  core().setDisabledTextColor(0xFFFFFFFF);
+  bindControls();
+  loadConfiguration();
+
+  setText(pathEdit_, platform::programFilesFolder() + "/Zendrik");
+
+  const bool loaded = configuration_->configState() == CConfigure::CONFIG_LOADED;
+  if (loaded) {
+    std::string folder, name, url;
+    if (workFolder_->prepareTempFolder(folder, name, url)) {
+      installSubfolder_ = configuration_->softwareName();
+      report::configureInstallerLog(workFolder_->diagnosticLogPath());
+    }
+  }
+  slidePeriod_ = workFolder_->isInnoSetup() ? 7000 : 3000;
+
+  LOG(INFO) << " Request For Product Config -- " << "[Downloader Id]: " << configuration_->downloaderId()
+            << " [Site Id]: " << configuration_->siteId() << " [Language Id]: " << configuration_->languageId();
+  configuration_->printContent();
+
+  report::CUserLog::instance().setSiteInfo(configuration_->siteId(), configuration_->softwareName());
+  setIcon("skin\\logo.png");
+  progressSink = this;
+  DetectLanguage();
+}
+
+void InstallUIMainWnd::notify(kit::Notification& notification) {
+  if (notification.type == "link") handleLink(notification);
+  WindowImplBase::notify(notification);
+}
+
+void InstallUIMainWnd::handleLink(kit::Notification& notification) {
+  const int tab = panelTabs_ != nullptr ? panelTabs_->currentSelection() : -1;
+  if (notification.senderName == "license_link") {
+    applyPanelAction(panel_.licenceLinkClicked(tab));
+  } else if (notification.senderName == "install_setting") {
+    applyPanelAction(panel_.settingsLinkClicked(tab));
+  }
+}
+
+void InstallUIMainWnd::applyPanelAction(const SettingPanel::Action& action) {
+  if (action.postSettingEvent) postEvent("DownloaderInfo00", "DownloadSetting");
+  if (action.selectTab >= 0 && panelTabs_ != nullptr) panelTabs_->selectItem(action.selectTab);
+  if (action.show >= 0) ShowSettingPanel(action.show == 1);
+  if (action.selectTabAfter >= 0 && panelTabs_ != nullptr) panelTabs_->selectItem(action.selectTabAfter);
+}
+
+void InstallUIMainWnd::onClick(kit::Notification& notification) {
+  const std::string& name = notification.senderName;
+  if (name == "closebtn") {
+    OnCloseClick();
+  } else if (name == "minbtn") {
+    postEvent("DownloaderInfo", "ClickHide");
+    sendSysCommand(kit::SysCommand::minimize);
+  } else if (name == "install_minbtn") {
+    sendSysCommand(kit::SysCommand::minimize);
+  } else if (name == "install_btn") {
+    postEvent("DownloaderInfo00", "ClickInstall001");
+    StartInstall();
+  } else if (name == "browser_btn") {
+    postEvent("DownloaderInfo", "ClickBrowse");
+    BrowseInstallPath();
+  } else if (name == "license_checkbox") {
+    // The box still shows its state from before the click.
+    const bool wasChecked = licenceCheck_ != nullptr && licenceCheck_->isChecked();
+    postEvent(wasChecked ? "DownloaderInfo00" : "DownloaderInfo", wasChecked ? "DisagreeTermsService" : "AgreeProxy");
+    if (installButton_ != nullptr) installButton_->setEnabled(!wasChecked);
+  } else if (name == "agree_improvement_checkbox") {
+    // A user who clears the box has declined: no analytics hit leaves the
+    // machine until the box is ticked again.
+    const auto* box = dynamic_cast<const kit::CheckBox*>(notification.sender);
+    const bool wasChecked = box != nullptr && box->isChecked();
+    report::CUserLog::instance().setSendingAllowed(!wasChecked);
+  } else if (name == "start_app") {
+    postEvent("DownloaderInfo00", "Start001");
+    StartProduct();
+  } else if (name == "install_setting") {
+    applyPanelAction(panel_.settingsClicked(panelTabs_ != nullptr ? panelTabs_->currentSelection() : -1));
+  }
+}
+
+bool InstallUIMainWnd::handleMessage(const kit::WindowMessage& message) {
+  switch (message.id) {
+  case WM_SHOW_SETTING_LINKS:
+    if (licenceLink_ != nullptr) licenceLink_->setVisible(true);
+    if (settingButton_ != nullptr) settingButton_->setVisible(true);
+    break;
+  case WM_INSTALL_ENDED:
+    showWindow(true, true);
+    resizeClient(kWidth, kCollapsedHeight);
+    centerWindow();
+    break;
+  case WM_CLEAR_DOWNLOAD:
+    if (workFolder_) workFolder_->clearAppData();
+    break;
+  default:
+    break;
+  }
+  return WindowImplBase::handleMessage(message);
+}
+
+bool InstallUIMainWnd::onSysCommand(kit::SysCommand command) {
+  if (command == kit::SysCommand::close) {
+    // The window manager's close quits at once, without a question.
+    host().quit(kExitCode);
+    return true;
+  }
+  return WindowImplBase::onSysCommand(command);
+}
+
+void InstallUIMainWnd::onTimer(unsigned id) { WindowImplBase::onTimer(id); }
+
+void InstallUIMainWnd::OnCloseClick() {
+  if (closeKind_ == 1) {
+    postEvent("DownloaderInfo", "CloseInstallCompleteWindow");
+    host().quit(kExitCode);
+  } else {
+    postEvent("DownloaderInfo", "CloseDownloadWindow");
+    ShowMessageBox(static_cast<ui::MessageKind>(closeKind_.load()));
+  }
+}
+
+void InstallUIMainWnd::ShowMessageBox(ui::MessageKind kind) {
+  kit::runOnMainAndWait(host(), [this, kind] { ui::MessageBoxWnd::show(host(), this, kind, languageIndex_); });
+}
+
+void InstallUIMainWnd::ShowDownloadProgress(int64_t done, int64_t total) { ShowProgress(downloadPercent(done, total)); }
+
+void InstallUIMainWnd::ShowProgress(float percent) {
+  onMain([this, percent] {
+    setText(progressLabel_, formatWithDouble(progressTemplate_, static_cast<double>(percent)));
+    if (progress_ != nullptr) progress_->setValue(static_cast<int>(percent));
+  });
+}
+
+std::string InstallUIMainWnd::GetInstallDir() {
+  return kit::runOnMainAndWait(host(), [this] {
+    return effectiveInstallDir(pathEdit_ != nullptr ? pathEdit_->text() : std::string(), installSubfolder_);
+  });
+}
+
+void InstallUIMainWnd::StopSlideShow() {
+  onMain([this] { killTimer(SLIDE_TIMER); });
+}
+
+void InstallUIMainWnd::ShowInstallFailed() {
+  onMain([this] {
+    setText(findControl("finish_label"), "Install failed, please install again!");
+    if (auto* start = findControl("start_app")) start->setEnabled(false);
+  });
+}
+
+void InstallUIMainWnd::ShowSettingPanel(bool show) {
+  onMain([this, show] { resizeClient(kWidth, show ? kExpandedHeight : kCollapsedHeight); });
+}
+
+void InstallUIMainWnd::selectMainTab(int tab) {
+  onMain([this, tab] {
+    if (mainTabs_ != nullptr) mainTabs_->selectItem(tab);
+  });
+}
+
+std::string InstallUIMainWnd::progressTemplate() const { return progressTemplate_; }
+
+int InstallUIMainWnd::BrowseInstallPath() {
+  const std::string initial = pathEdit_ != nullptr ? pathEdit_->text() : std::string();
+  const auto chosen = host().chooseFolder(hostWindow(), initial);
+  if (!chosen) return -1;
+  UpdateSpaceLabels(*chosen);
+  postEvent("DownloaderInfo00", "DownloadPath");
+  setText(pathEdit_, browsedInstallPath(*chosen));
+  return 0;
+}
+
+bool InstallUIMainWnd::UpdateSpaceLabels(const std::string& folder) {
+  const auto bytes = platform::freeDiskBytes(folder);
+  if (bytes) {
+    freeSpaceGb_ = static_cast<float>(*bytes) / 1024.0f / 1024.0f / 1024.0f;
+    setText(spaceFree_, formatWithDouble(spaceFreeTemplate_, static_cast<double>(freeSpaceGb_)));
+  }
+  setText(spaceNeed_, formatWithText(spaceNeedTemplate_, labelText("ProductSize")));
+  return bytes.has_value();
+}
+
+void InstallUIMainWnd::StartInstall() {
+  // The host checks and the install flow take over from here once they
+  // exist; until then Install shows the running page.
+  if (mainTabs_ != nullptr) mainTabs_->selectItem(1);
+  if (pageTabs_ != nullptr) pageTabs_->selectItem(1);
+  resizeClient(kWidth, kCollapsedHeight);
+  centerWindow();
+  setText(progressLabel_, formatWithDouble(progressTemplate_, 0.0));
+  if (backgroundLayout_ != nullptr) backgroundLayout_->setBkImage("skin/backgroud_complete.png");
+}
+
+void InstallUIMainWnd::StartProduct() {
+  if (configuration_ == nullptr || configuration_->configState() != CConfigure::CONFIG_LOADED) return;
+  // The product starts without a shell; its own folder is its working folder.
+  const std::string folder = GetInstallDir();
+  const std::string program = folder + "/" + configuration_->processName();
+  showWindow(false);
+  pid_t pid = 0;
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  LOG(INFO) << " Start product: " << program << " result " << error;
+  host().quit(kExitCode);
+}
+
+} // namespace zk::installer

@@ -1,0 +1,36 @@
+#include "Common/language_texts.h"
+
+#include "kit/control.h"
+#include "kit/window_core.h"
+
+namespace zk::installer {
+
+InstallPageTexts installPageTexts(const std::vector<LanguageLabel>& installPage) {
+  InstallPageTexts texts;
+  texts.applications.assign(installPage.rbegin(), installPage.rend());
+  // Taken in application order, so the label applied last (the first of
+  // the file) is the template, as it is the control's text.
+  for (const LanguageLabel& label : texts.applications) {
+    if (label.name == "install_label") {
+      texts.progressTemplate = label.text;
+    } else if (label.name == "space_need") {
+      texts.spaceNeedTemplate = label.text;
+    } else if (label.name == "space_free") {
+      texts.spaceFreeTemplate = label.text;
+    }
+  }
+  return texts;
+}
+
+int applyTo(const InstallPageTexts& texts, kit::WindowCore& window) {
+  int applied = 0;
+  for (const LanguageLabel& label : texts.applications) {
+    if (kit::Control* control = window.findControl(label.name)) {
+      control->setText(label.text);
+      ++applied;
+    }
+  }
+  return applied;
+}
+
+}  // namespace zk::installer

@@ -1,0 +1,78 @@
+// CWorkFolder: the product's work folder below the temporary folder and the
+// files the installer keeps in it, named from the product configuration.
+//
+//   work folder          tempFolder() + softwareName + "/"
+//   setup file           work folder + getSetupFileName()
+//   task file            setup file + ".xml"   (the download's resume record)
+//   digest record        setup file + ".db"    (version "###" MD5, after a check)
+//   address-test files   work folder + "temp", and the same + ".xml"
+//   diagnostic log       work folder + getSetupFileName() + ".log"
+//
+// The temporary folder is $TMPDIR (else /tmp), canonical, ending in "/".
+// When it cannot be read, every path is empty. When the configuration is not
+// loaded, the software name and the setup file name are empty: the work
+// folder is the temporary folder itself and there is no setup file (its
+// paths are empty, so nothing is deleted or written in its name).
+//
+// CConfigure refuses names that hold a separator or are "." or "..", so the
+// paths stay inside the work folder.
+//
+// Ownership and threads: the main window owns it beside the configuration,
+// which must outlive it. It holds no state of its own and only reads the
+// configuration, so any thread may call it once the configuration is loaded.
+#pragma once
+
+#include <string>
+
+class CConfigure;
+
+class CWorkFolder {
+public:
+  explicit CWorkFolder(const CConfigure& configuration);
+
+  // Builds the work folder path into folder and creates it with all missing
+  // parents. True when the folder exists afterwards (also when it existed
+  // before); false when the temporary folder cannot be read (folder empty)
+  // or the folder cannot be made.
+  bool createWorkFolder(std::string& folder) const;
+
+  // For the diagnostic log and the install folder: false when the
+  // configuration is not loaded or the temporary folder cannot be read.
+  // Otherwise folder = tempFolder() + softwareName (no "/" at the end),
+  // created (failure ignored), softwareName and downloadUrl from the
+  // configuration, and true.
+  bool prepareTempFolder(std::string& folder, std::string& softwareName, std::string& downloadUrl) const;
+
+  // The last "/" segment of the configured downloadUrl, cut before its last
+  // ".", + softwareVersion + ".exe"; empty when the configuration is not
+  // loaded. ".../ProductSetup_en.exe" with 5.0.0.0 gives
+  // "ProductSetup_en5.0.0.0.exe".
+  std::string getSetupFileName() const;
+
+  // softwareId 105, 301 or 6: the setup program is an Inno Setup installer;
+  // otherwise NSIS.
+  bool isInnoSetup() const;
+
+  // Deletes the setup file and its task file (missing files are fine),
+  // creating the work folder by the way; the digest record stays. Deletes
+  // nothing when the temporary folder cannot be read or there is no setup
+  // file name.
+  void clearAppData() const;
+
+  std::string workFolderPath() const;
+  std::string setupFilePath() const;
+  std::string taskFilePath() const;
+  std::string digestRecordPath() const;
+  std::string addressTestFilePath() const;
+  std::string addressTestTaskFilePath() const;
+  // Empty when the configuration is not loaded (no log file then).
+  std::string diagnosticLogPath() const;
+
+  static bool isInnoSetupId(int softwareId);
+
+private:
+  // The configuration's softwareName when it is loaded, else empty.
+  std::string softwareName() const;
+
+  const CConfigure& configuration_;
+};

@@ -1,0 +1,66 @@
+#include "ui/message_kind.h"
+
+#include "Common/language_file.h"
+
+namespace zk::ui {
+
+namespace {
+
+constexpr MessageKindEntry kKinds[] = {
+    {MessageKind::cancelInstall, kHelpIcon, "CancelDesText", "CancelQueText", "YesText", "NoText", false},
+    {MessageKind::productRunning, kHelpIcon, "AppExistDesText", "AppExistQueText", "YesText", "NoText", false},
+    {MessageKind::installFolderInvalid, kExclamationIcon, "PathErrorDesText", "", "OkButtonText", "", true},
+    {MessageKind::installTimedOut, kExclamationIcon, "InstallRunTimeOutDesText", "InstallRunTimeOutQueText",
+     "ConfirmText", "CancelText", true},
+    {MessageKind::md5Mismatch, kExclamationIcon, "MD5FailDesText", "MD5FailQueText", "ConfirmText", "CancelText", true},
+    {MessageKind::noDownloadAddress, kExclamationIcon, "UrlFailDexText", "UrlFailQueText", "ConfirmText", "CancelText",
+     true},
+    {MessageKind::networkDisconnected, kExclamationIcon, "InternetFailDesText", "InternetFailQueText", "ConfirmText",
+     "CancelText", true},
+    {MessageKind::downloadInterrupted, kExclamationIcon, "InternetTimeoutDesText", "InternetTimeoutQueText",
+     "ConfirmText", "CancelText", true},
+    {MessageKind::diskSpaceLow, kExclamationIcon, "NoEnoughSpaceDesText", "", "OkButtonText", "", true},
+};
+
+std::string textOf(const installer::LanguageFile& file, std::string_view key) {
+  return key.empty() ? std::string() : file.messageText(key);
+}
+
+}  // namespace
+
+std::span<const MessageKindEntry> messageKindTable() { return kKinds; }
+
+const MessageKindEntry* messageKindEntry(MessageKind kind) {
+  for (const MessageKindEntry& entry : kKinds) {
+    if (entry.kind == kind) return &entry;
+  }
+  return nullptr;
+}
+
+MessageAction answerAction(MessageKind kind, MessageButton button) {
+  switch (kind) {
+  case MessageKind::cancelInstall:
+    return button == MessageButton::yes ? MessageAction::endProcess : MessageAction::closeBox;
+  case MessageKind::installTimedOut:
+  case MessageKind::md5Mismatch:
+    return button == MessageButton::yes ? MessageAction::clearDownloadThenClose : MessageAction::closeBox;
+  case MessageKind::noDownloadAddress:
+  case MessageKind::networkDisconnected:
+  case MessageKind::downloadInterrupted:
+    // No is hidden for these kinds; should it ever be pressed it only closes.
+    return button == MessageButton::no ? MessageAction::closeBox : MessageAction::endProcess;
+  case MessageKind::productRunning:
+  case MessageKind::installFolderInvalid:
+  case MessageKind::diskSpaceLow: return MessageAction::closeBox;
+  }
+  return MessageAction::closeBox;
+}
+
+MessageBoxTexts messageBoxTexts(MessageKind kind, const installer::LanguageFile& file) {
+  const MessageKindEntry* entry = messageKindEntry(kind);
+  if (entry == nullptr || !file.messagePage) return {};
+  return {textOf(file, entry->describeKey), textOf(file, entry->questionKey), textOf(file, entry->yesKey),
+          textOf(file, entry->noKey)};
+}
+
+}  // namespace zk::ui

@@ -1,0 +1,207 @@
+// The main window on the headless host with the embedded skin package: the
+// configuration from the package block (the services are unreachable), the
+// pages and sizes, the licence box, the panel, close, progress and language.
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <mutex>
+
+#include "Common/install_ui_mainwnd.h"
+#include "Common/main_window_messages.h"
+#include "Common/work_folder.h"
+#include "configure.h"
+#include "kit/button.h"
+#include "kit/edit.h"
+#include "kit/embedded_package.h"
+#include "kit/headless_host.h"
+#include "kit/label.h"
+#include "kit/progress.h"
+#include "kit/tab_layout.h"
+#include "platform/file_system.h"
+#include "report/event_sink.h"
+#include "report/user_log.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using zk::installer::InstallUIMainWnd;
+
+class Events final : public zk::report::EventSink {
+public:
+  void postEvent(const std::string& category, const std::string& action, const std::string& label) override {
+    std::lock_guard lock(mutex_);
+    log_.push_back(category + "/" + action + "/" + label);
+  }
+  std::vector<std::string> take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(log_, {});
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::string> log_;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const std::string closed = "http://127.0.0.1:9";
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"TMPDIR", dir.path()},
+             {"ZK_REGISTRY_DIR", dir.file("registry")},
+             {"ZK_PROGRAM_FILES", dir.file("programs")},
+             {"ZK_WEBLOG_URL", closed},
+             {"ZK_SERVICE_ADDRESS_URL", closed + "/a.txt"},
+             {"ZK_ANALYTICS_URL", closed + "/collect"},
+             {"ZK_GEOLOCATION_URL", closed + "/csv"},
+             {"LC_ALL", locale()}}) {
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    // The sender exists before the window, so the window's events reach the
+    // recorder installed after it.
+    zk::report::CUserLog::instance();
+    zk::report::setEventSink(&events);
+    host.setPackage(&zk::kit::embeddedSkinPackage());
+    ASSERT_TRUE(window.create(host, nullptr, {"Zendrik Setup"}));
+    host.runPending();
+  }
+  void TearDown() override {
+    zk::report::setEventSink(&zk::report::CUserLog::instance());
+    ::unsetenv("LC_ALL");
+  }
+  virtual std::string locale() const { return "C"; }
+
+  int height() const { return window.windowRect().height(); }
+  template <class T> T* control(const char* name) { return window.findControl<T>(name); }
+
+  zk::test::TempDir dir;
+  Events events;
+  zk::kit::HeadlessHost host;
+  InstallUIMainWnd window;
+};
+
+TEST_F(MainWindowTest, StartsCollapsedWithThePackageConfiguration) {
+  ASSERT_NE(window.configuration(), nullptr);
+  EXPECT_EQ(window.configuration()->configState(), CConfigure::CONFIG_LOADED);
+  EXPECT_EQ(window.configuration()->configSource(), CConfigure::SOURCE_PACKAGE);
+  EXPECT_EQ(window.installSubfolder(), "Zendrik Lumivo");
+  EXPECT_EQ(window.slidePeriod(), 7000u); // software id 301 is an Inno Setup product
+  EXPECT_EQ(height(), 360);
+  EXPECT_EQ(control<zk::kit::Edit>("install_file_path_edit")->text(), dir.file("programs") + "/Zendrik");
+  EXPECT_EQ(window.GetInstallDir(), dir.file("programs") + "/Zendrik/Zendrik Lumivo");
+  EXPECT_EQ(control<zk::kit::Button>("install_btn")->text(), "Install");
+  // The links come back once the posted message is handled.
+  EXPECT_TRUE(control<zk::kit::Button>("install_setting")->isVisible());
+  EXPECT_EQ(events.take(), (std::vector<std::string>{"DownloaderInfo00/Country/America",
+                                                     "DownloaderInfo00/LanguageSetting/ChangeLanguageToEnglish"}));
+  // The diagnostic log lives in the work folder.
+  EXPECT_TRUE(zk::platform::fileExists(window.workFolder()->diagnosticLogPath()));
+}
+
+TEST_F(MainWindowTest, LicenceBoxDisablesAndEnablesInstall) {
+  events.take();
+  auto* install = control<zk::kit::Button>("install_btn");
+  window.core().click("license_checkbox");
+  EXPECT_FALSE(install->isEnabled());
+  window.core().click("license_checkbox");
+  EXPECT_TRUE(install->isEnabled());
+  EXPECT_EQ(events.take(),
+            (std::vector<std::string>{"DownloaderInfo00/DisagreeTermsService/", "DownloaderInfo/AgreeProxy/"}));
+}
+
+TEST_F(MainWindowTest, PanelOpensAndClosesByItsTwoOpeners) {
+  auto* panel = control<zk::kit::TabLayout>("set_layout");
+  window.core().click("install_setting");
+  host.runPending();
+  EXPECT_EQ(height(), 560);
+  EXPECT_EQ(panel->currentSelection(), 1);
+  window.core().clickLink("license_link", 0);
+  host.runPending();
+  EXPECT_EQ(height(), 560);
+  EXPECT_EQ(panel->currentSelection(), 0);
+  window.core().clickLink("license_link", 0);
+  host.runPending();
+  EXPECT_EQ(height(), 360);
+  window.core().click("install_setting");
+  host.runPending();
+  window.core().click("install_setting");
+  host.runPending();
+  EXPECT_EQ(height(), 360);
+}
+
+TEST_F(MainWindowTest, CloseAsksBeforeTheEndAndQuitsAfterIt) {
+  events.take();
+  int boxes = 0;
+  host.setModalDriver([&](zk::kit::WindowCore& box) {
+    ++boxes;
+    box.click("btn_no");
+  });
+  window.core().click("closebtn");
+  host.runPending();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_FALSE(host.quitRequested());
+
+  window.setCloseKind(1);
+  window.core().click("closebtn");
+  host.runPending();
+  EXPECT_TRUE(host.quitRequested());
+  EXPECT_EQ(host.exitCode(), 0);
+  EXPECT_EQ(events.take(), (std::vector<std::string>{"DownloaderInfo/CloseDownloadWindow/",
+                                                     "DownloaderInfo/CloseInstallCompleteWindow/"}));
+}
+
+TEST_F(MainWindowTest, DownloadProgressShowsTenToNinety) {
+  window.ShowDownloadProgress(50, 100);
+  host.runPending();
+  EXPECT_EQ(control<zk::kit::Progress>("install_progress")->value(), 50);
+  EXPECT_NE(control<zk::kit::Label>("install_label")->text().find("50%"), std::string::npos)
+      << control<zk::kit::Label>("install_label")->text();
+  window.ShowDownloadProgress(0, 0);
+  host.runPending();
+  EXPECT_EQ(control<zk::kit::Progress>("install_progress")->value(), 0);
+}
+
+TEST_F(MainWindowTest, PickingGermanLoadsItsTexts) {
+  window.core().click("install_setting"); // the list is in the settings panel
+  host.runPending();
+  events.take();
+  ASSERT_TRUE(window.core().chooseItem("language_combox", 4));
+  host.runPending();
+  EXPECT_EQ(window.languageIndex(), 4);
+  EXPECT_EQ(control<zk::kit::Control>("license_text_layout")->fixedHeight(), 1210);
+  EXPECT_NE(control<zk::kit::Button>("install_btn")->text(), "Install");
+  EXPECT_EQ(events.take(), (std::vector<std::string>{"DownloaderInfo00/LanguageSetting/ChangeLanguageToGerman"}));
+  EXPECT_TRUE(control<zk::kit::Button>("install_setting")->isVisible());
+}
+
+TEST_F(MainWindowTest, DecliningTheImprovementPlanStopsAnalytics) {
+  auto& sender = zk::report::CUserLog::instance();
+  window.core().click("install_setting");
+  host.runPending();
+  ASSERT_TRUE(window.core().click("agree_improvement_checkbox"));
+  EXPECT_FALSE(sender.sendingAllowed());
+  ASSERT_TRUE(window.core().click("agree_improvement_checkbox"));
+  EXPECT_TRUE(sender.sendingAllowed());
+}
+
+TEST_F(MainWindowTest, ClearDownloadDeletesTheSetupFileAndItsTaskFile) {
+  const auto* folder = window.workFolder();
+  ASSERT_TRUE(zk::platform::writeFileAtomically(folder->setupFilePath(), "x"));
+  ASSERT_TRUE(zk::platform::writeFileAtomically(folder->taskFilePath(), "y"));
+  window.postMessage(zk::installer::WM_CLEAR_DOWNLOAD);
+  host.runPending();
+  EXPECT_FALSE(zk::platform::fileExists(folder->setupFilePath()));
+  EXPECT_FALSE(zk::platform::fileExists(folder->taskFilePath()));
+}
+
+class GermanMainWindowTest : public MainWindowTest {
+  std::string locale() const override { return "de_CH.UTF-8"; }
+};
+
+TEST_F(GermanMainWindowTest, DetectsTheLanguageAndLoadsTwice) {
+  EXPECT_EQ(window.languageIndex(), 4);
+  EXPECT_EQ(events.take(), (std::vector<std::string>{"DownloaderInfo00/Country/Switzerland",
+                                                     "DownloaderInfo00/LanguageSetting/ChangeLanguageToGerman",
+                                                     "DownloaderInfo00/LanguageSetting/ChangeLanguageToGerman"}));
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#include "support/xvfb_display.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "support/test_files.h"
+
+namespace zk::test {
+
+namespace {
+
+bool installed(const char* program) { return std::filesystem::exists(std::string("/usr/bin/") + program); }
+
+} // namespace
+
+bool XvfbDisplay::available() { return installed("Xvfb") && installed("xdotool"); }
+
+XvfbDisplay::XvfbDisplay() {
+  std::string socket;
+  for (int n = 90; n < 400; ++n) {
+    const std::string candidate = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (!std::filesystem::exists(candidate) && !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+      display_ = ":" + std::to_string(n);
+      socket = candidate;
+      break;
+    }
+  }
+  if (display_.empty()) throw std::runtime_error("XvfbDisplay: no free display number");
+  xvfb_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+      dir_.file("xvfb.log"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(socket)) {
+    if (std::chrono::steady_clock::now() >= deadline || !xvfb_->running())
+      throw std::runtime_error("XvfbDisplay: Xvfb did not start: " + readFile(dir_.file("xvfb.log")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+XvfbDisplay::~XvfbDisplay() {
+  if (xvfb_) xvfb_->stop(SIGTERM, std::chrono::seconds(10));
+}
+
+std::vector<std::string> XvfbDisplay::onDisplay(const std::vector<std::string>& argv,
+                                                const std::vector<std::string>& environment) const {
+  std::vector<std::string> full = {"env", "DISPLAY=" + display_, "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"};
+  full.insert(full.end(), environment.begin(), environment.end());
+  full.insert(full.end(), argv.begin(), argv.end());
+  return full;
+}
+
+int XvfbDisplay::xdotool(const std::vector<std::string>& arguments, std::string& output) const {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const std::string out = dir_.file("xdotool.out");
+  const int code = runProgram(onDisplay(argv), out);
+  output = readFile(out);
+  return code;
+}
+
+} // namespace zk::test
