@@ -13,6 +13,7 @@
 #include "platform/single_instance.h"
 #include "report/log_setup.h"
 #include "report/user_log.h"
+#include "ui/process_exit.h"
 
 int main(int argc, char** argv) {
   namespace platform = zk::platform;
@@ -56,10 +57,11 @@ int main(int argc, char** argv) {
   LOG(INFO) << " [Single Instance]: " << (instance.serving() ? "answering present requests at "
                                                                 : "cannot answer present requests at ")
             << instance.socketPath();
-  // SIGTERM ends the loop like a system close.
+  // SIGTERM ends the installer like a system close, also while a message
+  // box runs its own loop: the log is flushed and the process ends at once.
   std::thread terminator([raw = host.get()] {
     platform::waitForTerminationSignal();
-    raw->post([raw] { raw->quit(0); });
+    raw->post([] { zk::ui::endProcessNow(0); });
   });
   terminator.detach();
 

@@ -74,6 +74,9 @@ void GtkWindowHost::setBounds(const Rect& bounds) {
   gtk_window_resize(GTK_WINDOW(window_), std::max(bounds.width(), 1), std::max(bounds.height(), 1));
   gtk_window_move(GTK_WINDOW(window_), bounds.left, bounds.top);
   core_.setClientSize({bounds.width(), bounds.height()});
+  // Native fields that the new size cuts off must go, or they would hold
+  // the window open at its old size.
+  layoutChanged();
 }
 
 void GtkWindowHost::invalidate(const Rect& rect) {
@@ -115,7 +118,12 @@ void GtkWindowHost::layoutChanged() {
     if (!edit) return;
     auto& native = edits_[edit];
     if (!native) native = std::make_unique<GtkNativeEdit>(*edit, fixed_);
-    native->place(edit->nativeRect(), edit->isVisibleInTree());
+    // A field only partly inside the client area is hidden: a native field
+    // cannot be clipped, and one outside would make the window grow.
+    const Rect client = Rect::fromSize(0, 0, core_.clientSize().width, core_.clientSize().height);
+    const Rect rect = edit->nativeRect();
+    const bool inside = rect.intersected(client) == rect;
+    native->place(rect, edit->isVisibleInTree() && inside);
   });
 }
 
