@@ -1,6 +1,9 @@
 // The installer's entry point: terminal set-up, single instance, the main
 // window and its loop.
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <easylogging++.h>
 #include <iostream>
@@ -57,15 +60,23 @@ int main(int argc, char** argv) {
   LOG(INFO) << " [Single Instance]: " << (instance.serving() ? "answering present requests at "
                                                                 : "cannot answer present requests at ")
             << instance.socketPath();
-  // SIGTERM ends the installer like a system close, also while a message
-  // box runs its own loop: the log is flushed and the process ends at once.
-  std::thread terminator([raw = host.get()] {
+  // SIGTERM ends the installer like a system close. A message box runs a
+  // loop of its own that a quit does not end; if the loop is still running
+  // after a moment, the log is flushed and the process ends at once.
+  static std::atomic<bool> loopEnded{false};
+  std::thread terminator([raw = host.get(), socket = instance.socketPath()] {
     platform::waitForTerminationSignal();
-    raw->post([] { zk::ui::endProcessNow(0); });
+    raw->post([raw] { raw->quit(0); });
+    for (int i = 0; i < 40 && !loopEnded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!loopEnded) {
+      ::unlink(socket.c_str());
+      zk::ui::endProcessNow(0);
+    }
   });
   terminator.detach();
 
   const int code = host->run();
+  loopEnded = true;
   zk::report::CUserLog::shutdownInstance();
   el::Loggers::flushAll();
   return code;

@@ -16,10 +16,13 @@
 
 #include "support/fault_server.h"
 #include "support/nginx_server.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
 namespace {
+
+using zk::test::eventually;
 
 using zk::test::FaultPlan;
 using zk::test::FaultServer;
@@ -98,17 +101,6 @@ Fetched fetch(const std::string& url, const FetchOptions& options = {}) {
 
 std::string slice(const std::string& text, std::int64_t first, std::int64_t length) {
   return text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(length));
-}
-
-// Polls condition until it holds or a generous limit passes (a bound against
-// hanging, not a timing check).
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 TEST(SupportFixtureTest, FilesAreDeterministicAndTempDirsCleanUp) {

@@ -12,23 +12,17 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 #include "support/xvfb_display.h"
 
 namespace {
 
+using zk::test::eventually;
+
 using zk::test::ChildProcess;
 using zk::test::readFile;
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;

@@ -16,25 +16,17 @@
 #include "kit_fixtures.h"
 #include "recording_window.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
 namespace {
 
+using zk::test::eventually;
+
 using zk::test::ChildProcess;
 using zk::test::readFile;
 using zk::test::TempDir;
-
-// Polls until condition holds; false after a generous limit (a hang, not a
-// slow machine).
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 int count(const std::string& text, const std::string& part) {
   int n = 0;

@@ -12,28 +12,20 @@
 #include "platform/file_system.h"
 #include "platform/settings.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 #include "support/xvfb_display.h"
 
 namespace {
 
+using zk::test::eventually;
+
 using zk::test::ChildProcess;
 using zk::test::readFile;
 using zk::test::TempDir;
 
 constexpr auto kGrace = std::chrono::seconds(20);
-
-// Polls until condition holds; false after a generous limit (a hang, not a
-// slow machine).
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 bool contains(const std::string& path, const std::string& text) {
   return readFile(path).find(text) != std::string::npos;
