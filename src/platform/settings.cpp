@@ -9,26 +9,31 @@ namespace zk::platform {
 
 namespace {
 
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return home;
+  const passwd* entry = ::getpwuid(::geteuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
 // The registry store's folder when ZK_REGISTRY_DIR is not set: the system's
 // state folder for root, the user's state folder otherwise.
 std::string defaultRegistryFolder() {
   if (::geteuid() == 0) return "/var/lib/zendrik";
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return std::string(state) + "/zendrik";
-  const char* home = std::getenv("HOME");
-  std::string homeFolder = (home != nullptr && *home != '\0') ? home : "";
-  if (homeFolder.empty()) {
-    const passwd* entry = ::getpwuid(::geteuid());
-    if (entry != nullptr && entry->pw_dir != nullptr) homeFolder = entry->pw_dir;
-  }
-  return homeFolder + "/.local/state/zendrik";
+  return homeFolder() + "/.local/state/zendrik";
 }
+
+// The program-files folder when ZK_PROGRAM_FILES is not set.
+std::string defaultProgramFilesFolder() { return ::geteuid() == 0 ? "/opt" : homeFolder() + "/.local/opt"; }
 
 } // namespace
 
 const std::vector<SettingInfo>& settingsTable() {
   // Worked out once, for the table and for --help.
   static const std::string registryFolder = defaultRegistryFolder();
+  static const std::string programFiles = defaultProgramFilesFolder();
   // Every default names a host under the reserved .example domain, so nothing
   // the program does by default can reach a real host.
   static const std::vector<SettingInfo> table = {
@@ -44,6 +49,8 @@ const std::vector<SettingInfo>& settingsTable() {
        "www.zendrik.example,dl.zendrik.example,support.zendrik.example"},
       {"ZK_REGISTRY_DIR", "folder of the registry store (identity, uninstall keys, pending renames)",
        registryFolder.c_str()},
+      {"ZK_PROGRAM_FILES", "the program-files folder (the default install folder lies below it)",
+       programFiles.c_str()},
       {"ZK_CA_BUNDLE", "CA bundle for every TLS request (empty: the system's)", ""},
       {"TMPDIR", "the temporary folder (work folder and log live below it)", "/tmp"},
       {"ZK_CLOCK_SPEED", "tests only: run every wait this many times faster", "1"},

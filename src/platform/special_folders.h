@@ -5,8 +5,8 @@
 
 namespace zk::platform {
 
-// The program-files folder: the setting ZK_PROGRAM_FILES, else /opt for root
-// and ~/.local/opt for everyone else. No trailing "/".
+// The program-files folder: the setting ZK_PROGRAM_FILES (by default /opt
+// for root and ~/.local/opt for everyone else). No trailing "/".
 std::string programFilesFolder();
 
 } // namespace zk::platform
