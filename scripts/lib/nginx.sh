@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# Helpers to run Debian's nginx as a local download server on 127.0.0.1.
+# Helpers to run Debian's nginx as a local download server on 127.0.0.1 (or
+# on an address inside a network namespace that the caller made itself).
 #
 # Source this file, then:
 #
@@ -15,6 +16,7 @@
 #   ZK_NGINX_PID     PID of the nginx master process
 #   ZK_NGINX_PORT    the port it listens on
 #   ZK_NGINX_URL     base URL without a trailing slash, e.g. http://127.0.0.1:PORT
+#                    (the host is ZK_NGINX_HOST)
 #   ZK_NGINX_CA      for https: the self-signed certificate, usable as a CA
 #                    bundle (curl --cacert, ZK_CA_BUNDLE); empty for http
 #   ZK_NGINX_CONF    the config file written
@@ -24,6 +26,11 @@
 #   ZK_NGINX_WORKERS  worker_processes: a number or "auto" (default 1)
 #   ZK_NGINX_EXTRA    extra directives put inside the server block, e.g.
 #                     "location /slow/ { limit_rate 512k; }"
+#   ZK_NGINX_HOST     the IPv4 address to listen on, named in the certificate
+#                     and the URL (default 127.0.0.1)
+#   ZK_NGINX_NETNS    a network namespace (ip netns) to run nginx in; the free
+#                     port is looked up and the readiness check made inside it
+#                     too. Default: none, the caller's namespace
 #
 # nginx runs as a plain foreground command (daemon off) with its pid file, error
 # log and all five temp paths inside STATE, and no access log. Started as root,
@@ -32,8 +39,21 @@
 
 ZK_NGINX_BIN=${ZK_NGINX_BIN:-/usr/sbin/nginx}
 
-# Prints a TCP port on 127.0.0.1 that nothing listens on. Ports are taken below
-# the kernel's ephemeral range so that outgoing connections do not hold them.
+# Runs a command in ZK_NGINX_NETNS when it is set, else as it is. Not for
+# commands started in the background: there $! would be the PID of the
+# subshell running this function (zk_nginx_start uses `ip netns exec`, which
+# replaces itself with the command, directly).
+zk_nginx_in_ns() {
+  if [ -n "${ZK_NGINX_NETNS:-}" ]; then
+    ip netns exec "$ZK_NGINX_NETNS" "$@"
+  else
+    "$@"
+  fi
+}
+
+# Prints a TCP port that nothing listens on (on 127.0.0.1, or in
+# ZK_NGINX_NETNS when set). Ports are taken below the kernel's ephemeral range
+# so that outgoing connections do not hold them.
 # Another program may still take the port before it is used: zk_nginx_start
 # retries with a new port when the bind fails.
 zk_free_port() {
@@ -42,10 +62,13 @@ zk_free_port() {
     tries=$((tries + 1))
     port=$((20000 + (RANDOM * 32768 + RANDOM) % 12000))
     if command -v ss >/dev/null 2>&1; then
-      if [ -z "$(ss -Htan "sport = :$port" 2>/dev/null)" ]; then
+      if [ -z "$(zk_nginx_in_ns ss -Htan "sport = :$port" 2>/dev/null)" ]; then
         echo "$port"
         return 0
       fi
+    elif [ -n "${ZK_NGINX_NETNS:-}" ]; then
+      echo "zk_free_port: ss is needed to look up a port in a namespace" >&2
+      return 1
     elif ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return 0
@@ -55,16 +78,16 @@ zk_free_port() {
   return 1
 }
 
-# Makes a self-signed certificate for 127.0.0.1 (CN and IP SAN) in folder DIR:
-# DIR/cert.pem and DIR/key.pem. Kept if already there.
+# Makes a self-signed certificate for HOST (default 127.0.0.1; CN and IP SAN)
+# in folder DIR: DIR/cert.pem and DIR/key.pem. Kept if already there.
 zk_nginx_make_cert() {
-  local dir=$1
+  local dir=$1 host=${2:-127.0.0.1}
   if [ -s "$dir/cert.pem" ] && [ -s "$dir/key.pem" ]; then
     return 0
   fi
   openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 7 \
-    -subj "/CN=127.0.0.1" \
-    -addext "subjectAltName=IP:127.0.0.1" \
+    -subj "/CN=$host" \
+    -addext "subjectAltName=IP:$host" \
     -addext "basicConstraints=critical,CA:TRUE" \
     -keyout "$dir/key.pem" -out "$dir/cert.pem" >/dev/null 2>&1 || {
     echo "zk_nginx_make_cert: openssl req failed" >&2
@@ -77,9 +100,10 @@ zk_nginx_make_cert() {
 # Writes the nginx config for PORT into STATE/nginx.conf.
 zk_nginx_write_conf() {
   local state=$1 serve=$2 scheme=$3 port=$4
-  local listen="listen 127.0.0.1:$port;" tls=""
+  local host=${ZK_NGINX_HOST:-127.0.0.1}
+  local listen="listen $host:$port;" tls=""
   if [ "$scheme" = https ]; then
-    listen="listen 127.0.0.1:$port ssl;"
+    listen="listen $host:$port ssl;"
     tls="ssl_certificate $state/cert.pem;
     ssl_certificate_key $state/key.pem;"
   fi
@@ -110,7 +134,7 @@ http {
 
   server {
     $listen
-    server_name 127.0.0.1;
+    server_name $host;
     $tls
     root $serve;
     location / { }
@@ -123,7 +147,8 @@ EOF
 # zk_nginx_start STATE SERVE [http|https]
 zk_nginx_start() {
   local state=$1 serve=$2 scheme=${3:-http}
-  local port i pid cacert=()
+  local port i pid cacert=() host=${ZK_NGINX_HOST:-127.0.0.1} in_ns=()
+  [ -z "${ZK_NGINX_NETNS:-}" ] || in_ns=(ip netns exec "$ZK_NGINX_NETNS")
   if [ ! -x "$ZK_NGINX_BIN" ]; then
     echo "zk_nginx_start: $ZK_NGINX_BIN not found (run scripts/install-deps)" >&2
     return 1
@@ -139,7 +164,7 @@ zk_nginx_start() {
 
   ZK_NGINX_CA=""
   if [ "$scheme" = https ]; then
-    zk_nginx_make_cert "$state" || return 1
+    zk_nginx_make_cert "$state" "$host" || return 1
     ZK_NGINX_CA=$state/cert.pem
     cacert=(--cacert "$ZK_NGINX_CA")
   fi
@@ -149,7 +174,7 @@ zk_nginx_start() {
     zk_nginx_write_conf "$state" "$serve" "$scheme" "$port"
     : >"$state/error.log"
     rm -f "$state/nginx.pid"
-    "$ZK_NGINX_BIN" -p "$state" -c "$state/nginx.conf" -e "$state/error.log" \
+    "${in_ns[@]}" "$ZK_NGINX_BIN" -p "$state" -c "$state/nginx.conf" -e "$state/error.log" \
       </dev/null >>"$state/nginx.out" 2>&1 &
     pid=$!
     # Wait until it answers (any HTTP status will do), at most 10 s.
@@ -160,10 +185,10 @@ zk_nginx_start() {
       # nginx writes its pid file only once it holds the port: before that an
       # answer may come from another server on the same port.
       if [ "$(cat "$state/nginx.pid" 2>/dev/null)" = "$pid" ] &&
-        curl -s -o /dev/null --max-time 2 "${cacert[@]}" "$scheme://127.0.0.1:$port/" 2>/dev/null; then
+        zk_nginx_in_ns curl -s -o /dev/null --max-time 2 "${cacert[@]}" "$scheme://$host:$port/" 2>/dev/null; then
         ZK_NGINX_PID=$pid
         ZK_NGINX_PORT=$port
-        ZK_NGINX_URL=$scheme://127.0.0.1:$port
+        ZK_NGINX_URL=$scheme://$host:$port
         ZK_NGINX_CONF=$state/nginx.conf
         export ZK_NGINX_PID ZK_NGINX_PORT ZK_NGINX_URL ZK_NGINX_CA ZK_NGINX_CONF
         return 0
