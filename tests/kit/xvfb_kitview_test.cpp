@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "kit/embedded_package.h"
 #include "kit/headless_host.h"
@@ -42,7 +43,10 @@ class XvfbKitview : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    for (int n = 90; n < 200; ++n) {
+    // Begin at a number of this process's own, so that parallel tests never
+    // race for one display.
+    const int first = 100 + static_cast<int>(::getpid() % 500) * 4;
+    for (int n = first; n < first + 400; ++n) {
       if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
           !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
         display = ":" + std::to_string(n);

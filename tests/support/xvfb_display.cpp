@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 #include "support/test_files.h"
 
@@ -20,7 +21,10 @@ bool XvfbDisplay::available() { return installed("Xvfb") && installed("xdotool")
 
 XvfbDisplay::XvfbDisplay() {
   std::string socket;
-  for (int n = 90; n < 400; ++n) {
+  // Tests of several processes start displays at the same time: each begins
+  // its search at a number of its own so that two never race for one.
+  const int first = 100 + static_cast<int>(::getpid() % 500) * 4;
+  for (int n = first; n < first + 400; ++n) {
     const std::string candidate = "/tmp/.X11-unix/X" + std::to_string(n);
     if (!std::filesystem::exists(candidate) && !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
       display_ = ":" + std::to_string(n);
