@@ -29,33 +29,7 @@ const std::vector<std::string> kInstallKeys = {
     "space_need",           "space_free",   "install_label",   "install_path_text", "install_minbtn",
     "install_closebtn",     "finish_label", "start_app",       "agree_improvement", "anima_text_1",
     "anima_text_2",         "anima_text_3"};
-const std::vector<std::string> kMessageKeys = {"FinshDesText",
-                                               "FinshQueText",
-                                               "ReplaceDesText",
-                                               "ReplaceQueText",
-                                               "CancelDesText",
-                                               "CancelQueText",
-                                               "AppExistDesText",
-                                               "AppExistQueText",
-                                               "PathErrorDesText",
-                                               "PathErrorQueText",
-                                               "YesText",
-                                               "NoText",
-                                               "ReplaceText",
-                                               "CancelText",
-                                               "InstallRunTimeOutDesText",
-                                               "InstallRunTimeOutQueText",
-                                               "MD5FailDesText",
-                                               "MD5FailQueText",
-                                               "UrlFailDexText",
-                                               "UrlFailQueText",
-                                               "InternetFailDesText",
-                                               "InternetFailQueText",
-                                               "InternetTimeoutDesText",
-                                               "InternetTimeoutQueText",
-                                               "ConfirmText",
-                                               "NoEnoughSpaceDesText",
-                                               "OkButtonText"};
+const std::vector<std::string>& kMessageKeys = zk::uitest::messagePageKeys();
 
 std::vector<std::string> firstOf(const std::vector<std::string>& keys, size_t count) {
   return {keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count)};

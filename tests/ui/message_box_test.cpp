@@ -161,37 +161,10 @@ TEST_F(MessageBoxTest, EachKindShowsItsIconTextsAndButtonsInEnglishAndGerman) {
 
 // Every key of "message_page", with its own name as its text.
 std::string keyNamedLanguageFile(const std::vector<std::string>& omit = {}) {
-  const char* const keys[] = {"FinshDesText",
-                              "FinshQueText",
-                              "ReplaceDesText",
-                              "ReplaceQueText",
-                              "CancelDesText",
-                              "CancelQueText",
-                              "AppExistDesText",
-                              "AppExistQueText",
-                              "PathErrorDesText",
-                              "PathErrorQueText",
-                              "YesText",
-                              "NoText",
-                              "ReplaceText",
-                              "CancelText",
-                              "InstallRunTimeOutDesText",
-                              "InstallRunTimeOutQueText",
-                              "MD5FailDesText",
-                              "MD5FailQueText",
-                              "UrlFailDexText",
-                              "UrlFailQueText",
-                              "InternetFailDesText",
-                              "InternetFailQueText",
-                              "InternetTimeoutDesText",
-                              "InternetTimeoutQueText",
-                              "ConfirmText",
-                              "NoEnoughSpaceDesText",
-                              "OkButtonText"};
   std::string file = "<VerticalLayout><VerticalLayout name=\"language_test\"><VerticalLayout name=\"message_page\">";
-  for (const char* key : keys) {
+  for (const std::string& key : zk::uitest::messagePageKeys()) {
     if (std::find(omit.begin(), omit.end(), key) != omit.end()) continue;
-    file += std::string("<Label name=\"") + key + "\" text=\"" + key + "\"/>";
+    file += "<Label name=\"" + key + "\" text=\"" + key + "\"/>";
   }
   return file + "</VerticalLayout></VerticalLayout></VerticalLayout>";
 }

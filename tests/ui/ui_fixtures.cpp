@@ -9,6 +9,18 @@
 
 namespace zk::uitest {
 
+const std::vector<std::string>& messagePageKeys() {
+  static const std::vector<std::string> keys = {
+      "FinshDesText",           "FinshQueText",           "ReplaceDesText",      "ReplaceQueText",
+      "CancelDesText",          "CancelQueText",          "AppExistDesText",     "AppExistQueText",
+      "PathErrorDesText",       "PathErrorQueText",       "YesText",             "NoText",
+      "ReplaceText",            "CancelText",             "InstallRunTimeOutDesText", "InstallRunTimeOutQueText",
+      "MD5FailDesText",         "MD5FailQueText",         "UrlFailDexText",      "UrlFailQueText",
+      "InternetFailDesText",    "InternetFailQueText",    "InternetTimeoutDesText", "InternetTimeoutQueText",
+      "ConfirmText",            "NoEnoughSpaceDesText",   "OkButtonText"};
+  return keys;
+}
+
 std::map<std::string, std::string> embeddedFiles() {
   const kit::SkinPackage& package = kit::embeddedSkinPackage();
   std::map<std::string, std::string> files;

@@ -15,6 +15,10 @@
 
 namespace zk::uitest {
 
+// The keys of a language file's "message_page" group, in the order the
+// shipped files have them.
+const std::vector<std::string>& messagePageKeys();
+
 // Every file of the embedded skin package, by its stored name.
 std::map<std::string, std::string> embeddedFiles();
 
