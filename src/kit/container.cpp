@@ -146,14 +146,18 @@ void Container::relayout() {
   layoutFloats();
 }
 
+Rect Container::placeInArea(Control& child, const Rect& area) {
+  Rect r = area.deflated(child.padding());
+  if (child.fixedWidth() > 0) r.right = r.left + child.fixedWidth();
+  if (child.fixedHeight() > 0) r.bottom = r.top + child.fixedHeight();
+  child.setRect(r);
+  return r;
+}
+
 int Container::layoutChildren(const Rect& area) {
   for (auto& child : children_) {
     if (!child->isVisible() || child->isFloat()) continue;
-    const Rect& pad = child->padding();
-    Rect r = area.deflated(pad);
-    if (child->fixedWidth() > 0) r.right = r.left + child->fixedWidth();
-    if (child->fixedHeight() > 0) r.bottom = r.top + child->fixedHeight();
-    child->setRect(r);
+    placeInArea(*child, area);
   }
   return area.height();
 }

@@ -64,6 +64,9 @@ protected:
   // Places the children that are not floating inside area; answers the
   // height they need (for scrolling).
   virtual int layoutChildren(const Rect& area);
+  // Places one child inside area: its padding taken off, its fixed width and
+  // height kept; answers the child's new rectangle.
+  static Rect placeInArea(Control& child, const Rect& area);
   // Called after a child was added.
   virtual void childAdded(Control*) {}
   // Offset of a child of that extent inside available space, per the child

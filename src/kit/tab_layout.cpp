@@ -35,12 +35,8 @@ int TabLayout::layoutChildren(const Rect& area) {
   int needed = 0;
   for (const auto& child : children()) {
     if (!child->isVisible() || child->isFloat()) continue;
-    const Rect& pad = child->padding();
-    Rect r = area.deflated(pad);
-    if (child->fixedWidth() > 0) r.right = r.left + child->fixedWidth();
-    if (child->fixedHeight() > 0) r.bottom = r.top + child->fixedHeight();
-    child->setRect(r);
-    needed = std::max(needed, r.bottom + pad.bottom - area.top);
+    const Rect r = placeInArea(*child, area);
+    needed = std::max(needed, r.bottom + child->padding().bottom - area.top);
   }
   return needed;
 }

@@ -267,29 +267,38 @@ RegistryStore RegistryStore::localMachine() { return RegistryStore(setting("ZK_R
 
 RegistryStore::RegistryStore(std::string filePath) : filePath_(std::move(filePath)) {}
 
-RegistryResult RegistryStore::readValue(std::string_view key, std::string_view name, std::string& value) const {
+namespace {
+
+// Loads the store and finds one value of the wanted kind; ok with entry set,
+// or the reason there is none.
+RegistryResult readEntry(const std::string& filePath, std::string_view key, std::string_view name, bool multi,
+                         Value& entry) {
   Store store;
-  const RegistryResult loaded = load(filePath_, store);
+  const RegistryResult loaded = load(filePath, store);
   if (loaded != RegistryResult::ok) return loaded;
   const Key* found = findKey(store, key);
-  const Value* entry = found != nullptr ? findValue(*found, name) : nullptr;
-  if (entry == nullptr) return RegistryResult::notFound;
-  if (entry->multi) return RegistryResult::wrongType;
-  value = entry->text;
+  const Value* value = found != nullptr ? findValue(*found, name) : nullptr;
+  if (value == nullptr) return RegistryResult::notFound;
+  if (value->multi != multi) return RegistryResult::wrongType;
+  entry = *value;
   return RegistryResult::ok;
+}
+
+} // namespace
+
+RegistryResult RegistryStore::readValue(std::string_view key, std::string_view name, std::string& value) const {
+  Value entry;
+  const RegistryResult result = readEntry(filePath_, key, name, false, entry);
+  if (result == RegistryResult::ok) value = entry.text;
+  return result;
 }
 
 RegistryResult RegistryStore::readMultiString(std::string_view key, std::string_view name,
                                               std::vector<std::string>& values) const {
-  Store store;
-  const RegistryResult loaded = load(filePath_, store);
-  if (loaded != RegistryResult::ok) return loaded;
-  const Key* found = findKey(store, key);
-  const Value* entry = found != nullptr ? findValue(*found, name) : nullptr;
-  if (entry == nullptr) return RegistryResult::notFound;
-  if (!entry->multi) return RegistryResult::wrongType;
-  values = entry->items;
-  return RegistryResult::ok;
+  Value entry;
+  const RegistryResult result = readEntry(filePath_, key, name, true, entry);
+  if (result == RegistryResult::ok) values = entry.items;
+  return result;
 }
 
 bool RegistryStore::keyExists(std::string_view key) const {
