@@ -20,6 +20,7 @@
 #include "support/eventually.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
+#include "support/xvfb_display.h"
 
 namespace {
 
@@ -35,56 +36,28 @@ int count(const std::string& text, const std::string& part) {
   return n;
 }
 
-bool installed(const char* program) {
-  return std::filesystem::exists(std::string("/usr/bin/") + program);
-}
-
 class XvfbKitview : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    // Begin at a number of this process's own, so that parallel tests never
-    // race for one display.
-    const int first = 100 + static_cast<int>(::getpid() % 500) * 4;
-    for (int n = first; n < first + 400; ++n) {
-      if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-          !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-        display = ":" + std::to_string(n);
-        socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        break;
-      }
-    }
-    ASSERT_FALSE(display.empty());
-    xvfb = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-        dir.file("xvfb.log"));
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket); })) << readFile(dir.file("xvfb.log"));
+    if (!zk::test::XvfbDisplay::available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    display = std::make_unique<zk::test::XvfbDisplay>();
   }
 
   void TearDown() override {
     if (kitview) kitview->stop(SIGTERM, std::chrono::seconds(10));
-    if (xvfb) xvfb->stop(SIGTERM, std::chrono::seconds(10));
   }
 
-  std::vector<std::string> onDisplay(std::vector<std::string> argv) const {
-    std::vector<std::string> full = {"env", "DISPLAY=" + display, "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"};
-    full.insert(full.end(), argv.begin(), argv.end());
-    return full;
-  }
+  std::vector<std::string> onDisplay(const std::vector<std::string>& argv) const { return display->onDisplay(argv); }
 
   // Runs an xdotool command on the display; its output.
-  std::string xdotool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "xdotool");
-    const std::string out = dir.file("xdotool.out");
-    const int code = zk::test::runProgram(onDisplay(arguments), out);
-    EXPECT_EQ(code, 0) << readFile(out);
-    return readFile(out);
+  std::string xdotool(const std::vector<std::string>& arguments) {
+    std::string out;
+    EXPECT_EQ(display->xdotool(arguments, out), 0) << out;
+    return out;
   }
 
   TempDir dir;
-  std::string display;
-  std::string socket;
-  std::unique_ptr<ChildProcess> xvfb;
+  std::unique_ptr<zk::test::XvfbDisplay> display;
   std::unique_ptr<ChildProcess> kitview;
 };
 

@@ -42,6 +42,14 @@ XvfbDisplay::XvfbDisplay() {
       throw std::runtime_error("XvfbDisplay: Xvfb did not start: " + readFile(dir_.file("xvfb.log")));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // The socket appears before the server takes clients: a program started
+  // at that moment finds no display. Ready means a client got an answer.
+  std::string answer;
+  while (xdotool({"getdisplaygeometry"}, answer) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline || !xvfb_->running())
+      throw std::runtime_error("XvfbDisplay: Xvfb takes no clients: " + readFile(dir_.file("xvfb.log")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 XvfbDisplay::~XvfbDisplay() {
@@ -60,6 +68,7 @@ int XvfbDisplay::xdotool(const std::vector<std::string>& arguments, std::string&
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const std::string out = dir_.file("xdotool.out");
+  std::filesystem::remove(out); // output is appended: each run starts empty
   const int code = runProgram(onDisplay(argv), out);
   output = readFile(out);
   return code;
