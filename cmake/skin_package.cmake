@@ -9,9 +9,17 @@ set(ZK_SKIN_ZIP ${CMAKE_CURRENT_BINARY_DIR}/skin_package.zip)
 set(ZK_SKIN_CHECKED ${CMAKE_CURRENT_BINARY_DIR}/skin_package.checked)
 file(GLOB_RECURSE ZK_SKIN_FILES CONFIGURE_DEPENDS ${ZK_SKIN_DIR}/*)
 
+# The package is packed from a copy of skin/ whose configuration block
+# carries the MD5 of the demo product's setup program (zk-fake-setup of this
+# build), which the demo environment serves.
+set(ZK_SKIN_STAGED ${CMAKE_CURRENT_BINARY_DIR}/skin_staged)
 add_custom_command(OUTPUT ${ZK_SKIN_ZIP}
-  COMMAND zk-skin-pack ${ZK_SKIN_DIR} ${ZK_SKIN_ZIP}
-  DEPENDS zk-skin-pack ${ZK_SKIN_FILES}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZK_SKIN_STAGED}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZK_SKIN_DIR} ${ZK_SKIN_STAGED}
+  COMMAND ${CMAKE_COMMAND} -DSETUP=$<TARGET_FILE:zk-fake-setup> -DBLOCK=${ZK_SKIN_STAGED}/configure/configure.xml
+          -P ${CMAKE_SOURCE_DIR}/cmake/demo_digest.cmake
+  COMMAND zk-skin-pack ${ZK_SKIN_STAGED} ${ZK_SKIN_ZIP}
+  DEPENDS zk-skin-pack zk-fake-setup ${ZK_SKIN_FILES} ${CMAKE_SOURCE_DIR}/cmake/demo_digest.cmake
   COMMENT "Packing the skin package"
   VERBATIM)
 add_custom_command(OUTPUT ${ZK_SKIN_CHECKED}

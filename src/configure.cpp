@@ -211,6 +211,9 @@ bool CConfigure::adopt(const Content& candidate, const char* from) {
       problem = " names a folder of its own";
     } else if (name.wholeName && name.value.empty() && installs) {
       problem = " is empty though the configuration names a download address";
+    } else if (name.wholeName && name.value.find('"') != std::string::npos) {
+      // The product starts from a command that quotes its path.
+      problem = " holds a double quote";
     }
     if (problem != nullptr) {
       LOG(INFO) << " [Configure Rejected]: " << from << " " << name.key << " \"" << name.value << "\"" << problem;

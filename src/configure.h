@@ -16,8 +16,9 @@
 // subfolder and the product's uninstall key; processName is the program that
 // is started in the install folder; softwareVersion is part of the setup
 // file's name. A configuration whose softwareName or processName is "." or
-// "..", or holds "/" or "\\", or whose softwareVersion holds "/" or "\\", is
-// refused; so is one whose softwareName or processName is empty although it
+// "..", or holds "/", "\\" or a double quote (the product starts from a
+// command that quotes its path), or whose softwareVersion holds "/" or "\\",
+// is refused; so is one whose softwareName or processName is empty although it
 // names a download address (Download_url, Extra_download_url or
 // Cnet_download_url), since such a configuration would install. A refused
 // configuration is treated like a reply without one (CONFIG_NOT_LOADED, no

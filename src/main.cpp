@@ -79,5 +79,9 @@ int main(int argc, char** argv) {
   loopEnded = true;
   zk::report::CUserLog::shutdownInstance();
   el::Loggers::flushAll();
+  // An installation thread that still runs (the user closed the window
+  // during the download) must not meet the window's destruction: the
+  // process ends here; the task file keeps the download for the next start.
+  if (window.installRunning()) zk::ui::endProcessNow(code);
   return code;
 }

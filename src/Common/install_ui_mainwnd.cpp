@@ -1,10 +1,12 @@
 #include "Common/install_ui_mainwnd.h"
 
 #include <easylogging++.h>
-#include <spawn.h>
+#include <thread>
 
+#include "Common/alient_wnd.h"
 #include "Common/install_paths.h"
 #include "Common/main_window_messages.h"
+#include "Common/slide_show.h"
 #include "Common/work_folder.h"
 #include "configure.h"
 #include "kit/button.h"
@@ -20,8 +22,6 @@
 #include "report/log_setup.h"
 #include "report/user_log.h"
 #include "ui/message_box_wnd.h"
-
-extern char** environ;
 
 namespace zk::installer {
 
@@ -74,6 +74,10 @@ void InstallUIMainWnd::bindControls() {
 std::string InstallUIMainWnd::labelText(std::string_view name) const {
   const kit::Control* control = findControl(name);
   return control != nullptr ? control->text() : std::string();
+}
+
+std::string InstallUIMainWnd::labelTextOnMain(std::string_view name) {
+  return kit::runOnMainAndWait(host(), [this, name] { return labelText(name); });
 }
 
 void InstallUIMainWnd::setText(kit::Control* control, const std::string& text) {
@@ -205,7 +209,10 @@ bool InstallUIMainWnd::onSysCommand(kit::SysCommand command) {
   return WindowImplBase::onSysCommand(command);
 }
 
-void InstallUIMainWnd::onTimer(unsigned id) { WindowImplBase::onTimer(id); }
+void InstallUIMainWnd::onTimer(unsigned id) {
+  if (id == SLIDE_TIMER && slideShow_ != nullptr) slideShow_->onSlideTimer();
+  WindowImplBase::onTimer(id);
+}
 
 void InstallUIMainWnd::OnCloseClick() {
   if (closeKind_ == 1) {
@@ -236,8 +243,23 @@ std::string InstallUIMainWnd::GetInstallDir() {
   });
 }
 
+void InstallUIMainWnd::StartSlideShow() {
+  if (slideShow_ == nullptr) {
+    slideShow_ = std::make_unique<SlideShow>(*this, imagePlay_, slideOptions_, SLIDE_TIMER, slidePeriod_, kWidth,
+                                             kSlideHeight);
+  }
+  slideShow_->start();
+}
+
+void InstallUIMainWnd::onSelectChanged(kit::Notification& notification) {
+  if (slideShow_ != nullptr) slideShow_->onSelectChanged(notification.sender);
+}
+
 void InstallUIMainWnd::StopSlideShow() {
-  onMain([this] { killTimer(SLIDE_TIMER); });
+  onMain([this] {
+    killTimer(SLIDE_TIMER);
+    if (slideShow_ != nullptr) slideShow_->stop();
+  });
 }
 
 void InstallUIMainWnd::ShowInstallFailed() {
@@ -280,31 +302,37 @@ bool InstallUIMainWnd::UpdateSpaceLabels(const std::string& folder) {
 }
 
 void InstallUIMainWnd::StartInstall() {
-  // The host checks and the install flow take over from here once they
-  // exist; until then Install shows the running page.
-  if (mainTabs_ != nullptr) mainTabs_->selectItem(1);
-  if (pageTabs_ != nullptr) pageTabs_->selectItem(1);
+  // A failed check has shown its message box and leaves the setting page.
+  if (!AppIsRunning()) return;
+  if (!prepareInstallFolder()) return;
+  stopMakerService();
   resizeClient(kWidth, kCollapsedHeight);
   centerWindow();
   setText(progressLabel_, formatWithDouble(progressTemplate_, 0.0));
+  installRunning_ = true; // before the thread runs, for whoever asks next
+  std::thread(&InstallUIMainWnd::InstallThreadFunc, this).detach();
   if (backgroundLayout_ != nullptr) backgroundLayout_->setBkImage("skin/backgroud_complete.png");
+  StartSlideShow();
 }
 
 void InstallUIMainWnd::StartProduct() {
-  if (configuration_ == nullptr || configuration_->configState() != CConfigure::CONFIG_LOADED) return;
-  // The product starts without a shell; its own folder is its working folder.
-  const std::string folder = GetInstallDir();
-  const std::string program = folder + "/" + configuration_->processName();
+  const std::string command = "\"" + getProductPath() + "\"";
+  const std::string version = configuration_ != nullptr ? configuration_->softwareVersion() : std::string();
   showWindow(false);
-  pid_t pid = 0;
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  LOG(INFO) << " Start product: " << program << " result " << error;
+  // The waiting window starts the product and ends the process; it comes
+  // back only when it could not be shown, and then the installer ends here.
+  CAlientWnd waiting(command, version);
+  waiting.run(host());
   host().quit(kExitCode);
+}
+
+std::string InstallUIMainWnd::getProductPath() {
+  if (configuration_ == nullptr || configuration_->configState() != CConfigure::CONFIG_LOADED) return {};
+  const std::string folder = GetInstallDir();
+  const size_t first = folder.find_first_not_of(' ');
+  const size_t last = folder.find_last_not_of(' ');
+  const std::string trimmed = first == std::string::npos ? std::string() : folder.substr(first, last - first + 1);
+  return trimmed + "/" + configuration_->processName();
 }
 
 } // namespace zk::installer

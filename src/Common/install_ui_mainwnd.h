@@ -17,7 +17,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ class Text;
 
 namespace zk::installer {
 
+class SlideShow;
+
 class InstallUIMainWnd : public kit::WindowImplBase, public DownloadProgressDisplay {
 public:
   static constexpr unsigned SLIDE_TIMER = 2000;
@@ -52,6 +56,8 @@ public:
   static constexpr int kCollapsedHeight = 360;
   static constexpr int kExpandedHeight = 560;
   static constexpr int kWidth = 650;
+  // The slideshow's pictures are kWidth x kSlideHeight.
+  static constexpr int kSlideHeight = 300;
 
   InstallUIMainWnd();
   ~InstallUIMainWnd() override;
@@ -66,33 +72,65 @@ public:
   void onTimer(unsigned id) override;
   virtual void onHeaderClick(kit::Notification&) {}
   virtual void OnLanguageSelect(kit::Notification& notification);
-  virtual void onSelectChanged(kit::Notification&) {}
+  // A dot of the slideshow was selected.
+  virtual void onSelectChanged(kit::Notification& notification);
 
   // Display operations (any thread; see the contract above).
-  void ShowMessageBox(ui::MessageKind kind);
+  virtual void ShowMessageBox(ui::MessageKind kind);
   void ShowDownloadProgress(int64_t done, int64_t total) override;
-  void ShowProgress(float percent);
+  virtual void ShowProgress(float percent);
   std::string GetInstallDir();
+  void StartSlideShow();
   void StopSlideShow();
   void ShowInstallFailed();
   void ShowSettingPanel(bool show);
   void selectMainTab(int tab);
   int WriteInstalledLanguage();
 
+  // Where checkDiskSpace learns the free bytes of a folder (tests replace
+  // the file system's answer).
+  using FreeSpaceSource = std::function<std::optional<uint64_t>(const std::string& folder)>;
+  void setFreeSpaceSource(FreeSpaceSource source) { freeSpaceSource_ = std::move(source); }
+
   // Main-thread operations.
   int BrowseInstallPath();
   bool UpdateSpaceLabels(const std::string& folder);
   void OnCloseClick();
   void StartInstall();
+  // Hands over to the waiting window, which starts the product and ends
+  // the process.
   void StartProduct();
+  // The product program's path; empty when the configuration is not loaded.
+  std::string getProductPath();
   void DetectLanguage();
   void LoadLanguageTexts();
+
+  // Host checks before the installation (main thread; the Uninstall-key
+  // values on the flow's thread).
+  bool AppIsRunning();
+  bool prepareInstallFolder();
+  bool hasPendingFileRename(const std::string& folder);
+  bool checkDiskSpace();
+  void stopMakerService();
+  bool readUninstallValue(const std::string& name, std::string& out);
+  bool writeUninstallValue(const std::string& name, const std::string& text);
+
+  // The installation itself, on a thread of its own that StartInstall
+  // starts; -1 on the failure outcomes, 0 on success.
+  static int InstallThreadFunc(InstallUIMainWnd* window);
+  // Choosing the download address (the flow's thread).
+  std::string getAnnouncedUrl();
+  std::string checkRemotePath(std::vector<std::string> candidates);
+  bool isForbidCDN();
+  void increaseRequestTooMuchTimes();
 
   // State other parts read.
   const CConfigure* configuration() const { return configuration_.get(); }
   const CWorkFolder* workFolder() const { return workFolder_.get(); }
   int languageIndex() const { return languageIndex_.load(); }
   int closeKind() const { return closeKind_.load(); }
+  // True from the start of the installation thread until it returns.
+  bool installRunning() const { return installRunning_.load(); }
   void setCloseKind(int kind) { closeKind_ = kind; }
   unsigned slidePeriod() const { return slidePeriod_; }
   const std::string& installSubfolder() const { return installSubfolder_; }
@@ -112,6 +150,14 @@ private:
   std::string labelText(std::string_view name) const;
   void setText(kit::Control* control, const std::string& text);
   void postEvent(const char* category, const char* action);
+  // The body of InstallThreadFunc.
+  int runInstallation();
+  // The flow's end: the finish page (endInstallation), after a failure's
+  // event, message box and ShowInstallFailed (failInstallation, -1).
+  void endInstallation();
+  int failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests = false);
+  // labelText read on the main thread, for the flow's thread.
+  std::string labelTextOnMain(std::string_view name);
   // Runs fn on the main thread (at once when called there).
   template <class F> void onMain(F fn);
 
@@ -120,6 +166,7 @@ private:
   SettingPanel panel_;
   std::atomic<int> languageIndex_{0};
   std::atomic<int> closeKind_{2};
+  std::atomic<bool> installRunning_{false};
   unsigned slidePeriod_ = 3000;
   std::string installSubfolder_;
   int thankYouLanguage_ = 0;
@@ -127,6 +174,7 @@ private:
   std::string spaceNeedTemplate_;
   std::string spaceFreeTemplate_;
   float freeSpaceGb_ = 0.0f;
+  FreeSpaceSource freeSpaceSource_; // main thread; empty: the file system's
 
   kit::Button* closeButton_ = nullptr;
   kit::Button* minButton_ = nullptr;
@@ -148,6 +196,7 @@ private:
   kit::Control* imagePlay_ = nullptr;
   kit::Control* backgroundLayout_ = nullptr;
   std::vector<kit::Option*> slideOptions_;
+  std::unique_ptr<SlideShow> slideShow_; // made by the first StartSlideShow
 };
 
 } // namespace zk::installer

@@ -52,6 +52,8 @@ const std::vector<SettingInfo>& settingsTable() {
       {"ZK_PROGRAM_FILES", "the program-files folder (the default install folder lies below it)",
        programFiles.c_str()},
       {"ZK_CA_BUNDLE", "CA bundle for every TLS request (empty: the system's)", ""},
+      {"ZK_SYSTEMCTL", "systemctl program that stops the maker's services before installing", "/usr/bin/systemctl"},
+      {"ZK_URL_OPENER", "program that opens a web page with the desktop's default handler", "xdg-open"},
       {"TMPDIR", "the temporary folder (work folder and log live below it)", "/tmp"},
       {"ZK_CLOCK_SPEED", "tests only: run every wait this many times faster", "1"},
   };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "config_fixture.h"
+#include "support/test_files.h"
 #include "kit/embedded_package.h"
 #include "kit/layout_builder.h"
 #include "kit/window_core.h"
@@ -63,6 +64,8 @@ TEST_F(ConfigPackage, TheShippedBlockIsReadFromTheMainWindowsControls) {
                 {"extraDownloadUrl", "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
                 {"urlList", "http://dl.zendrik.example/download/ZendrikSetup_en.exe | "
                             "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
+                // The build writes the digest of the demo's setup program in.
+                {"md5", zk::test::md5OfFile(ZK_FAKE_SETUP_PATH)},
             }));
 }
 

@@ -258,6 +258,7 @@ TEST_F(ConfigServer, NamesThatWouldLeadOutOfTheirFoldersAreRefused) {
       {"<Process_name>.</Process_name>", "XML Process_name \".\" names a folder of its own"},
       {"<Process_name/>", "XML Process_name \"\" is empty though the configuration names a download address"},
       {"<Process_name>x\\y</Process_name>", "XML Process_name \"x\\y\" holds a path separator"},
+      {"<Process_name>a\" --b \"c</Process_name>", "XML Process_name \"a\" --b \"c\" holds a double quote"},
       {"<Software_version>5/../../../x</Software_version>",
        "XML Software_version \"5/../../../x\" holds a path separator"},
       {"<Software_version>5\\0</Software_version>", "XML Software_version \"5\\0\" holds a path separator"},

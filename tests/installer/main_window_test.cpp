@@ -3,9 +3,11 @@
 // pages and sizes, the licence box, the panel, close, progress and language.
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 
 #include "Common/install_ui_mainwnd.h"
+#include "closed_services.h"
 #include "Common/main_window_messages.h"
 #include "Common/work_folder.h"
 #include "configure.h"
@@ -44,18 +46,7 @@ private:
 class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const std::string closed = "http://127.0.0.1:9";
-    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-             {"TMPDIR", dir.path()},
-             {"ZK_REGISTRY_DIR", dir.file("registry")},
-             {"ZK_PROGRAM_FILES", dir.file("programs")},
-             {"ZK_WEBLOG_URL", closed},
-             {"ZK_SERVICE_ADDRESS_URL", closed + "/a.txt"},
-             {"ZK_ANALYTICS_URL", closed + "/collect"},
-             {"ZK_GEOLOCATION_URL", closed + "/csv"},
-             {"LC_ALL", locale()}}) {
-      ::setenv(name.c_str(), value.c_str(), 1);
-    }
+    zk::installertest::useClosedServices(dir.path(), locale());
     // The sender exists before the window, so the window's events reach the
     // recorder installed after it.
     zk::report::CUserLog::instance();
@@ -64,10 +55,7 @@ protected:
     ASSERT_TRUE(window.create(host, nullptr, {"Zendrik Setup"}));
     host.runPending();
   }
-  void TearDown() override {
-    zk::report::setEventSink(&zk::report::CUserLog::instance());
-    ::unsetenv("LC_ALL");
-  }
+  void TearDown() override { zk::report::setEventSink(&zk::report::CUserLog::instance()); }
   virtual std::string locale() const { return "C"; }
 
   int height() const { return window.windowRect().height(); }

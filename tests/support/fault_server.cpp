@@ -407,8 +407,14 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
       answer.cutAt = answer.cutAt < 0 ? cut : std::min(answer.cutAt, cut);
     }
     if (answer.cutAt >= 0) cutUsed_ = true;
-    if (plan.stallAfterBytes >= 0 && plan.stallAfterBytes < length && !(plan.stallOnce && stallUsed_)) {
-      answer.stallAt = plan.stallAfterBytes;
+    std::int64_t stallAt = -1;
+    if (plan.stallAfterBytes >= 0 && plan.stallAfterBytes < length) stallAt = plan.stallAfterBytes;
+    if (plan.stallAtFileOffset >= first && plan.stallAtFileOffset < first + length) {
+      const std::int64_t at = plan.stallAtFileOffset - first;
+      stallAt = stallAt < 0 ? at : std::min(stallAt, at);
+    }
+    if (stallAt >= 0 && !(plan.stallOnce && stallUsed_)) {
+      answer.stallAt = stallAt;
       answer.stallMs = plan.stallMs;
       stallUsed_ = true;
     }

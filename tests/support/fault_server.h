@@ -53,6 +53,10 @@ struct FaultPlan {
   // server ends every stall at once.
   std::int64_t stallAfterBytes = -1;
   int stallMs = 0;
+  // Stall the same way right before the byte at this offset of the body
+  // (-1: never), in every GET answer whose bytes include it: a download
+  // that reaches it never gets further.
+  std::int64_t stallAtFileOffset = -1;
   // The stall applies to the first GET it matches only.
   bool stallOnce = false;
 

@@ -1,0 +1,189 @@
+// The installation, from the choice of the download address to the finish
+// page, on a thread of its own. Every step is an analytics event and a log
+// line; every failure ends in a message box and the finish page with Start
+// disabled. The downloaded setup program runs only after its MD5 matched.
+#include <easylogging++.h>
+#include <sys/stat.h>
+
+#include "Common/earlier_download.h"
+#include "Common/elapsed_minutes.h"
+#include "Common/install_ui_mainwnd.h"
+#include "Common/main_window_messages.h"
+#include "Common/setup_command.h"
+#include "Common/work_folder.h"
+#include "configure.h"
+#include "download_impl.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/process_spawn.h"
+#include "platform/url_opener.h"
+#include "report/event_sink.h"
+
+namespace zk::installer {
+
+namespace {
+
+constexpr unsigned kPollMs = 1000;
+constexpr int kPollsBeforeTimeOut = 60;
+
+// The thank-you page's label per interface language (none for index 2).
+constexpr const char* kThankYouLabels[] = {
+    "product_url_english", "product_url_japanese", nullptr,        "product_url_spanish",
+    "product_url_german",  "product_url_french",   "product_url_russian", "product_url_portuguese"};
+
+void post(const char* category, const char* action, const std::string& label = {}) {
+  report::eventSink().postEvent(category, action, label);
+}
+
+uint32_t since(uint32_t start) { return platform::clock().tickCount() - start; }
+
+} // namespace
+
+// Leaves the window on the finish page; the main thread resizes it when the
+// posted message arrives.
+void InstallUIMainWnd::endInstallation() {
+  StopSlideShow();
+  selectMainTab(0);
+  closeKind_ = 1;
+  postMessage(WM_INSTALL_ENDED);
+}
+
+int InstallUIMainWnd::failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests) {
+  post("DownloaderInfo00", "DownloaderFailed", label);
+  if (countTooManyRequests) increaseRequestTooMuchTimes();
+  ShowMessageBox(kind);
+  ShowInstallFailed();
+  endInstallation();
+  return -1;
+}
+
+int InstallUIMainWnd::InstallThreadFunc(InstallUIMainWnd* window) {
+  window->installRunning_ = true;
+  const int result = window->runInstallation();
+  window->installRunning_ = false;
+  return result;
+}
+
+int InstallUIMainWnd::runInstallation() {
+  InstallUIMainWnd& w = *this;
+  CConfigure& configuration = *configuration_;
+  const CWorkFolder& workFolder = *workFolder_;
+
+  const uint32_t t0 = platform::clock().tickCount();
+  post("DownloaderInfo", "BeginDownload001");
+
+  std::string folder;
+  if (!workFolder.createWorkFolder(folder)) {
+    // Nothing can be downloaded without the work folder: the user learns it
+    // like any other failure to download instead of watching a page on
+    // which nothing happens.
+    return w.failInstallation("Unknown", ui::MessageKind::noDownloadAddress);
+  }
+
+  const std::string announced = w.getAnnouncedUrl();
+  if (!announced.empty()) configuration.appendUrl(announced);
+
+  const std::string address = w.checkRemotePath(configuration.urlList());
+  const uint32_t t1 = platform::clock().tickCount();
+  LOG(INFO) << " Speed-Test Totally Take " << static_cast<double>(t1 - t0) << " ms";
+
+  const std::string setupFile = workFolder.setupFilePath();
+  const std::string taskFile = workFolder.taskFilePath();
+  reviewEarlierDownload(workFolder, configuration);
+
+  progressSink = &w;
+  if (configuration.configSource() == CConfigure::SOURCE_PACKAGE) {
+    LOG(INFO) << " Configure Load From File, clearAppData Before Download! ";
+    workFolder.clearAppData();
+  }
+
+  CDownLoadImpl downloads;
+  int result = downloads.SuperDownloadFile(address, setupFile);
+  if (result == CDownLoadImpl::kTooManyRequests) {
+    for (const std::string& other : configuration.urlList()) {
+      if (other == address) continue;
+      platform::deleteFile(taskFile);
+      LOG(INFO) << " Use New Url: " << other;
+      result = downloads.SuperDownloadFile(other, setupFile);
+      break;
+    }
+  }
+
+  const uint32_t t2 = platform::clock().tickCount();
+  const std::string downloadMinutes = minutesText(t2 - t1);
+  LOG(INFO) << " Download Totally Take " << downloadMinutes << " minutes And Send To Server";
+  post("DownloaderInfo00", "DownloadTime", downloadMinutes);
+
+  switch (result) {
+  case CDownLoadImpl::kComplete:
+    break;
+  case CDownLoadImpl::kNoNetwork:
+    return w.failInstallation("-2", ui::MessageKind::networkDisconnected);
+  case CDownLoadImpl::kStalled:
+    return w.failInstallation("-3", ui::MessageKind::downloadInterrupted);
+  case CDownLoadImpl::kTooManyRequests:
+    return w.failInstallation("-4", ui::MessageKind::downloadInterrupted, true);
+  default:
+    return w.failInstallation("-1", ui::MessageKind::noDownloadAddress);
+  }
+
+  // Downloaded code runs only when it is the program the configuration
+  // names; a configuration without digests can name none.
+  if (downloads.checkMD5(setupFile, configuration.md5(), configuration.md5Extra(),
+                         configuration.softwareVersion()) != 1) {
+    return w.failInstallation("-5", ui::MessageKind::md5Mismatch);
+  }
+
+  post("DownloaderInfo00", "DownloadSuccess001");
+  post("DownloaderInfo", "BeginInstall001");
+
+  const SetupCommand command = setupCommandFor(workFolder.isInnoSetup(), w.GetInstallDir());
+  LOG(INFO) << " [Download File Path]: " << setupFile;
+  LOG(INFO) << " [Start Install CmdLine]: " << command.commandLine;
+  ::chmod(setupFile.c_str(), 0700);
+  std::vector<std::string> argv = {setupFile};
+  argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
+  const platform::SpawnResult setup = platform::spawnProgram(setupFile, argv);
+  // A setup program that cannot start is waited for like one that never
+  // ends, and ends in the time-out.
+  if (!setup.started()) LOG(INFO) << " [Error]: the setup program did not start, errno " << setup.error;
+
+  float creep = 0.0f;
+  int pauses = 0;
+  for (;;) {
+    if (setup.started() && platform::waitForExit(setup.pid, kPollMs)) break;
+    if (pauses > kPollsBeforeTimeOut) {
+      post("DownloaderInfo", "InstallFailed");
+      w.ShowInstallFailed();
+      w.ShowMessageBox(ui::MessageKind::installTimedOut);
+      w.endInstallation();
+      return -1;
+    }
+    creep = creep >= 9.0f ? creep + (10.0f - creep) / 10.0f : creep + 1.0f;
+    w.ShowProgress(90.0f + creep);
+    platform::clock().sleep(kPollMs);
+    ++pauses;
+  }
+
+  LOG(INFO) << " Cmd Finished, nWaitSeconds: " << pauses;
+  w.ShowProgress(100.0f);
+  post("DownloaderInfo00", "InstallFinish001");
+
+  const int language = w.thankYouLanguage();
+  if (language >= 0 && language < static_cast<int>(std::size(kThankYouLabels)) && kThankYouLabels[language]) {
+    const std::string page = w.labelTextOnMain(kThankYouLabels[language]);
+    if (!page.empty()) {
+      LOG(INFO) << " Open Url: " << page;
+      platform::openUrl(page);
+    }
+  }
+  w.WriteInstalledLanguage();
+  w.endInstallation();
+
+  const std::string installMinutes = minutesText(since(t2));
+  LOG(INFO) << " Install Totally Take " << installMinutes << " minutes And Send To Server";
+  post("DownloaderInfo00", "InstalllProgramTime", installMinutes);
+  return 0;
+}
+
+} // namespace zk::installer

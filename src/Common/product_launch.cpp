@@ -1,0 +1,50 @@
+#include "Common/product_launch.h"
+
+#include <cerrno>
+#include <easylogging++.h>
+
+#include "platform/process_spawn.h"
+
+namespace zk::installer {
+
+std::string workingFolderOf(std::string_view command) {
+  const size_t last = command.rfind('/');
+  if (last == std::string_view::npos || last < 1) return {};
+  return std::string(command.substr(1, last));
+}
+
+std::vector<std::string> commandArguments(std::string_view command) {
+  std::vector<std::string> arguments;
+  std::string current;
+  bool inArgument = false;
+  bool quoted = false;
+  for (const char c : command) {
+    if (c == '"') {
+      quoted = !quoted;
+      inArgument = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (inArgument) arguments.push_back(std::move(current));
+      current.clear();
+      inArgument = false;
+    } else {
+      current += c;
+      inArgument = true;
+    }
+  }
+  if (inArgument) arguments.push_back(std::move(current));
+  return arguments;
+}
+
+int startProduct(const std::string& command) {
+  const std::vector<std::string> arguments = commandArguments(command);
+  const std::string program = arguments.empty() ? std::string() : arguments.front();
+  const platform::SpawnResult result = program.empty()
+                                           ? platform::SpawnResult{-1, ENOENT}
+                                           : platform::spawnProgram(program, arguments, workingFolderOf(command));
+  LOG(INFO) << " [Start Product]: " << command << " [Error]: " << result.error;
+  return result.started() ? 0 : result.error;
+}
+
+std::string startFailureText(int error) { return "CreateProcess failed (" + std::to_string(error) + ")"; }
+
+} // namespace zk::installer

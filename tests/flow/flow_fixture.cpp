@@ -1,0 +1,181 @@
+#include "flow_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "Common/work_folder.h"
+#include "configure.h"
+#include "kit/embedded_package.h"
+#include "report/user_log.h"
+#include "support/child_process.h"
+#include "support/test_files.h"
+
+namespace zk::flowtest {
+
+void RecordingWindow::ShowMessageBox(ui::MessageKind kind) {
+  std::lock_guard lock(mutex_);
+  kinds_.push_back(static_cast<int>(kind));
+}
+
+void RecordingWindow::ShowProgress(float percent) {
+  {
+    std::lock_guard lock(mutex_);
+    progress_.push_back(percent);
+  }
+  InstallUIMainWnd::ShowProgress(percent);
+}
+
+std::vector<int> RecordingWindow::messageKinds() {
+  std::lock_guard lock(mutex_);
+  return kinds_;
+}
+
+std::vector<float> RecordingWindow::progressValues() {
+  std::lock_guard lock(mutex_);
+  return progress_;
+}
+
+void RecordingEvents::postEvent(const std::string& category, const std::string& action, const std::string& label) {
+  std::lock_guard lock(mutex_);
+  events_.push_back(category + "/" + action + "/" + label);
+}
+
+std::vector<std::string> RecordingEvents::all() {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+std::vector<std::string> RecordingEvents::only(const std::vector<std::string>& actions) {
+  std::vector<std::string> chosen;
+  for (const std::string& event : all()) {
+    const size_t first = event.find('/');
+    const std::string action = event.substr(first + 1, event.find('/', first + 1) - first - 1);
+    if (std::find(actions.begin(), actions.end(), action) != actions.end()) chosen.push_back(event);
+  }
+  return chosen;
+}
+
+void RecordingEvents::clear() {
+  std::lock_guard lock(mutex_);
+  events_.clear();
+}
+
+std::string configurationXml(const Product& p) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Downloader>\n"
+         "  <Downloader_id>46</Downloader_id>\n"
+         "  <Software_id>" + p.softwareId + "</Software_id>\n"
+         "  <Site_id>102</Site_id>\n"
+         "  <Software_name>Zendrik Lumivo</Software_name>\n"
+         "  <Software_version>" + p.version + "</Software_version>\n"
+         "  <Process_name>" + p.processName + "</Process_name>\n"
+         "  <Download_url>" + p.downloadUrl + "</Download_url>\n"
+         "  <Extra_download_url>" + p.extraUrl + "</Extra_download_url>\n"
+         "  <Cnet_download_url>" + p.cnetUrl + "</Cnet_download_url>\n"
+         "  <Md5>" + p.md5 + "</Md5>\n"
+         "  <Md5_extra>" + p.md5Extra + "</Md5_extra>\n"
+         "  <Filesize>0</Filesize>\n"
+         "</Downloader>\n";
+}
+
+FlowTest::FlowTest() {
+  const std::string www = dir_.file("www");
+  for (const char* location : {"lumivo", "slow", "dl.files"}) {
+    std::filesystem::create_directories(www + "/" + location);
+    std::filesystem::copy_file(ZK_FAKE_SETUP_PATH, www + "/" + location + "/LumivoSetup.exe");
+  }
+  std::filesystem::create_directories(dir_.file("tmp"));
+  setupMd5_ = test::md5OfFile(ZK_FAKE_SETUP_PATH);
+  nginx_ = std::make_unique<test::NginxServer>(www, test::NginxOptions{false, "location /slow/ { limit_rate 16k; }"});
+
+  // The web-page opener writes what it was asked to open.
+  const std::string opener = dir_.file("opener");
+  std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << dir_.file("opened.txt") << "'\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+
+  services_.useForSettings(dir_.file("registry"));
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"TMPDIR", dir_.file("tmp")},
+           {"ZK_PROGRAM_FILES", dir_.file("programs")},
+           {"ZK_URL_OPENER", opener},
+           {"LC_ALL", "C"}}) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  platform::setClock(&clock_);
+  // The sender exists before the window, so that the window's events reach
+  // the recorder installed after it.
+  report::CUserLog::instance();
+  report::setEventSink(&events_);
+}
+
+FlowTest::~FlowTest() {
+  window_.reset();
+  report::setEventSink(&report::CUserLog::instance());
+  platform::setClock(nullptr);
+}
+
+std::string FlowTest::setupUrl(const std::string& location) const {
+  return nginx_->url(location + "LumivoSetup.exe");
+}
+
+Product FlowTest::servedProduct() const {
+  Product product;
+  product.downloadUrl = setupUrl();
+  product.md5 = setupMd5_;
+  return product;
+}
+
+void FlowTest::openWindow(const Product& product) {
+  services_.reply("/QueryDownloader", configurationXml(product));
+  host_.setPackage(&kit::embeddedSkinPackage());
+  window_ = std::make_unique<RecordingWindow>();
+  ASSERT_TRUE(window_->create(host_, nullptr, {"Zendrik Setup"}));
+  host_.runPending();
+  ASSERT_TRUE(window_->configuration()->isLoaded());
+}
+
+void FlowTest::openWindowWithPackage(const std::vector<std::pair<std::string, std::string>>& labels) {
+  const std::string skin = dir_.file("skin");
+  std::filesystem::copy(ZK_SKIN_DIR, skin, std::filesystem::copy_options::recursive);
+  const std::string blockPath = skin + "/configure/configure.xml";
+  std::string block = test::readFile(blockPath);
+  for (const auto& [name, value] : labels) {
+    const std::regex label("<Label name=\"" + name + "\" text=\"[^\"]*\"/>");
+    ASSERT_TRUE(std::regex_search(block, label)) << name;
+    block = std::regex_replace(block, label, "<Label name=\"" + name + "\" text=\"" + value + "\"/>");
+  }
+  std::ofstream(blockPath, std::ios::trunc) << block;
+  ASSERT_EQ(test::runProgram({ZK_SKIN_PACK_PATH, skin, dir_.file("skin.zip")}), 0);
+  package_ = std::make_unique<kit::SkinPackage>();
+  ASSERT_EQ(package_->openFile(dir_.file("skin.zip")), kit::PackageResult::ok);
+
+  services_.fail("/QueryDownloader", "status500");
+  host_.setPackage(package_.get());
+  window_ = std::make_unique<RecordingWindow>();
+  ASSERT_TRUE(window_->create(host_, nullptr, {"Zendrik Setup"}));
+  host_.runPending();
+  ASSERT_EQ(window_->configuration()->configSource(), CConfigure::SOURCE_PACKAGE);
+}
+
+int FlowTest::runInstallation() {
+  std::atomic<bool> done{false};
+  int result = 0;
+  std::thread flow([&] {
+    result = installer::InstallUIMainWnd::InstallThreadFunc(window_.get());
+    done = true;
+  });
+  const bool ended = host_.runUntil([&] { return done.load(); });
+  flow.join();
+  host_.runPending();
+  EXPECT_TRUE(ended) << "the installation did not end";
+  return result;
+}
+
+std::string FlowTest::diagnosticLog() const { return test::readFile(window_->workFolder()->diagnosticLogPath()); }
+
+std::string FlowTest::openedPages() const { return test::readFile(dir_.file("opened.txt")); }
+
+} // namespace zk::flowtest

@@ -1,0 +1,112 @@
+// The installation on the headless host against real servers on loopback:
+// the stand-in services answer the product configuration, nginx (or the
+// fault server) serves the setup program, zk-fake-setup is that program.
+// The clock runs twenty times faster, so the eight-second address trials and
+// the setup program's polls pass quickly.
+//
+// The window records the message boxes and progress values the installation
+// asks for (the boxes are not shown: several of them would end the process),
+// and a recording event sink takes the analytics events.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Common/install_ui_mainwnd.h"
+#include "Common/work_folder.h"
+#include "configure.h"
+#include "kit/headless_host.h"
+#include "kit/skin_package.h"
+#include "platform/clock.h"
+#include "report/event_sink.h"
+#include "report/services_process.h"
+#include "support/nginx_server.h"
+#include "support/temp_dir.h"
+
+namespace zk::flowtest {
+
+class RecordingWindow final : public installer::InstallUIMainWnd {
+public:
+  void ShowMessageBox(ui::MessageKind kind) override;
+  void ShowProgress(float percent) override;
+  std::vector<int> messageKinds();
+  std::vector<float> progressValues();
+
+private:
+  std::mutex mutex_;
+  std::vector<int> kinds_;
+  std::vector<float> progress_;
+};
+
+class RecordingEvents final : public report::EventSink {
+public:
+  void postEvent(const std::string& category, const std::string& action, const std::string& label) override;
+  // "category/action/label" in the order posted.
+  std::vector<std::string> all();
+  // Only the events whose action is in actions, in order.
+  std::vector<std::string> only(const std::vector<std::string>& actions);
+  void clear();
+
+private:
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+// The product configuration as the service answers it.
+struct Product {
+  std::string softwareId = "301";
+  std::string version = "5.0.0.0";
+  std::string downloadUrl;
+  std::string extraUrl;
+  std::string cnetUrl;
+  std::string md5;
+  std::string md5Extra;
+  std::string processName = "Lumivo_NetFrameCheck.exe";
+};
+std::string configurationXml(const Product& product);
+
+class FlowTest : public ::testing::Test {
+protected:
+  FlowTest();
+  ~FlowTest() override;
+
+  // The setup program nginx serves at /lumivo/LumivoSetup.exe and its MD5.
+  std::string setupUrl(const std::string& location = "/lumivo/") const;
+  const std::string& setupMd5() const { return setupMd5_; }
+  // A product whose setup program is served by nginx, with its MD5.
+  Product servedProduct() const;
+
+  // The service answers product; then the window is made (its start-up
+  // loads the configuration).
+  void openWindow(const Product& product);
+  // The window made over a package whose configuration block is the
+  // shipped one with these labels replaced (the service is unreachable).
+  void openWindowWithPackage(const std::vector<std::pair<std::string, std::string>>& labels);
+
+  // Runs the installation thread to its end while pumping the window's
+  // tasks; its result.
+  int runInstallation();
+
+  // The INFO messages of the installer's diagnostic log so far.
+  std::string diagnosticLog() const;
+  // The arguments the web-page opener was started with, one line each.
+  std::string openedPages() const;
+  std::string installFolder() const { return dir_.file("programs") + "/Zendrik Lumivo"; }
+
+  test::TempDir dir_;
+  test::ServicesProcess services_{dir_};
+  std::unique_ptr<test::NginxServer> nginx_;
+  RecordingEvents events_;
+  kit::HeadlessHost host_;
+  std::unique_ptr<kit::SkinPackage> package_;
+  std::unique_ptr<RecordingWindow> window_;
+
+private:
+  platform::SteadyClock clock_{20};
+  std::string setupMd5_;
+};
+
+} // namespace zk::flowtest
