@@ -3,10 +3,10 @@
 #include <easylogging++.h>
 #include <thread>
 
-#include "Common/alient_wnd.h"
+#include "ui/alient_wnd.h"
 #include "Common/install_paths.h"
 #include "Common/main_window_messages.h"
-#include "Common/slide_show.h"
+#include "ui/slide_show.h"
 #include "Common/work_folder.h"
 #include "configure.h"
 #include "kit/button.h"
@@ -245,7 +245,7 @@ std::string InstallUIMainWnd::GetInstallDir() {
 
 void InstallUIMainWnd::StartSlideShow() {
   if (slideShow_ == nullptr) {
-    slideShow_ = std::make_unique<SlideShow>(*this, imagePlay_, slideOptions_, SLIDE_TIMER, slidePeriod_, kWidth,
+    slideShow_ = std::make_unique<ui::SlideShow>(*this, imagePlay_, slideOptions_, SLIDE_TIMER, slidePeriod_, kWidth,
                                              kSlideHeight);
   }
   slideShow_->start();
@@ -321,7 +321,7 @@ void InstallUIMainWnd::StartProduct() {
   showWindow(false);
   // The waiting window starts the product and ends the process; it comes
   // back only when it could not be shown, and then the installer ends here.
-  CAlientWnd waiting(command, version);
+  ui::CAlientWnd waiting(command, version);
   waiting.run(host());
   host().quit(kExitCode);
 }

@@ -44,9 +44,11 @@ class TabLayout;
 class Text;
 } // namespace zk::kit
 
-namespace zk::installer {
-
+namespace zk::ui {
 class SlideShow;
+} // namespace zk::ui
+
+namespace zk::installer {
 
 class InstallUIMainWnd : public kit::WindowImplBase, public DownloadProgressDisplay {
 public:
@@ -196,7 +198,7 @@ private:
   kit::Control* imagePlay_ = nullptr;
   kit::Control* backgroundLayout_ = nullptr;
   std::vector<kit::Option*> slideOptions_;
-  std::unique_ptr<SlideShow> slideShow_; // made by the first StartSlideShow
+  std::unique_ptr<ui::SlideShow> slideShow_; // made by the first StartSlideShow
 };
 
 } // namespace zk::installer

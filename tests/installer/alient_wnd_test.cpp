@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "Common/alient_wnd.h"
+#include "ui/alient_wnd.h"
 #include "Common/install_ui_mainwnd.h"
-#include "Common/product_launch.h"
+#include "ui/product_launch.h"
 #include "closed_services.h"
 #include "configure.h"
 #include "kit/cairo_handles.h"
@@ -33,6 +33,7 @@
 namespace {
 
 using namespace zk::installer;
+using namespace zk::ui;
 
 // A clock whose waits never end within a test: the window's launch thread
 // stays in its first pause until the window goes.

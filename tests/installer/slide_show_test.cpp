@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "Common/install_ui_mainwnd.h"
-#include "Common/slide_pictures.h"
-#include "Common/slide_transition.h"
+#include "ui/slide_pictures.h"
+#include "ui/slide_transition.h"
 #include "closed_services.h"
 #include "kit/cairo_handles.h"
 #include "kit/embedded_package.h"
@@ -25,6 +25,7 @@
 namespace {
 
 using namespace zk::installer;
+using namespace zk::ui;
 using zk::kit::Rect;
 
 constexpr int kW = 650;

@@ -12,7 +12,7 @@
 
 #include "kit/window_impl_base.h"
 
-namespace zk::installer {
+namespace zk::ui {
 
 class PlainMessageWnd : public kit::WindowImplBase {
 public:
@@ -31,4 +31,4 @@ private:
   const std::string text_;
 };
 
-} // namespace zk::installer
+} // namespace zk::ui

@@ -1,8 +1,8 @@
-#include "Common/slide_transition.h"
+#include "ui/slide_transition.h"
 
 #include <cstdio>
 
-namespace zk::installer {
+namespace zk::ui {
 
 std::optional<TransitionSpan> transitionSpan(int code, int width, int slides) {
   switch (code) {
@@ -43,4 +43,4 @@ int nextDot(int slideIndex, int dots) {
   return wanted <= dots ? wanted : 1;
 }
 
-} // namespace zk::installer
+} // namespace zk::ui

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace zk::installer {
+namespace zk::ui {
 
 // Frames of one transition and the pause between two of them.
 inline constexpr int kTransitionFrames = 20;
@@ -49,4 +49,4 @@ int dotState(int dotNumber);
 // slide's dot, dot 1 where the layout has fewer dots; 0 without dots.
 int nextDot(int slideIndex, int dots);
 
-} // namespace zk::installer
+} // namespace zk::ui

@@ -1,4 +1,4 @@
-#include "Common/slide_pictures.h"
+#include "ui/slide_pictures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "kit/image_painter.h"
 #include "kit/text_layout.h"
 
-namespace zk::installer {
+namespace zk::ui {
 
 namespace {
 
@@ -95,4 +95,4 @@ bool makeTransitionFrame(kit::ImageCache& cache, const std::string& name, int x,
   return true;
 }
 
-} // namespace zk::installer
+} // namespace zk::ui

@@ -23,7 +23,7 @@ namespace zk::kit {
 class ImageCache;
 }
 
-namespace zk::installer {
+namespace zk::ui {
 
 // The texts drawn on slide k: captions[k - 1] and extras[k - 1] where they
 // exist.
@@ -51,4 +51,4 @@ int buildSlidePictures(kit::ImageCache& cache, const SlideTexts& texts, int slid
 // it already; false when there is no strip.
 bool makeTransitionFrame(kit::ImageCache& cache, const std::string& name, int x, int width, int height);
 
-} // namespace zk::installer
+} // namespace zk::ui

@@ -30,7 +30,7 @@
 
 #include "kit/window_impl_base.h"
 
-namespace zk::installer {
+namespace zk::ui {
 
 // The version as the window shows it: cut before its third dot when it has
 // exactly three ("5.0.0.0" -> "5.0.0"), else unchanged.
@@ -91,4 +91,4 @@ private:
   std::thread launcher_;
 };
 
-} // namespace zk::installer
+} // namespace zk::ui

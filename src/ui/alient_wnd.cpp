@@ -1,14 +1,14 @@
-#include "Common/alient_wnd.h"
+#include "ui/alient_wnd.h"
 
 #include <algorithm>
 
-#include "Common/plain_message_wnd.h"
-#include "Common/product_launch.h"
+#include "ui/plain_message_wnd.h"
+#include "ui/product_launch.h"
 #include "kit/control.h"
 #include "platform/clock.h"
 #include "ui/process_exit.h"
 
-namespace zk::installer {
+namespace zk::ui {
 
 namespace {
 
@@ -90,4 +90,4 @@ void CAlientWnd::launch() {
   postMessage(kEndMessage);
 }
 
-} // namespace zk::installer
+} // namespace zk::ui

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Common/slide_pictures.h"
-#include "Common/slide_transition.h"
+#include "ui/slide_pictures.h"
+#include "ui/slide_transition.h"
 #include "kit/host.h"
 
 namespace zk::kit {
@@ -29,7 +29,7 @@ class Option;
 class WindowImplBase;
 } // namespace zk::kit
 
-namespace zk::installer {
+namespace zk::ui {
 
 class SlideShow {
 public:
@@ -79,4 +79,4 @@ private:
   kit::Host::TimerId frameTimer_ = 0;
 };
 
-} // namespace zk::installer
+} // namespace zk::ui

@@ -1,11 +1,11 @@
-#include "Common/slide_show.h"
+#include "ui/slide_show.h"
 
 #include <algorithm>
 
 #include "kit/option.h"
 #include "kit/window_impl_base.h"
 
-namespace zk::installer {
+namespace zk::ui {
 
 SlideShow::SlideShow(kit::WindowImplBase& owner, kit::Control* area, std::vector<kit::Option*> dots, unsigned timerId,
                      uint32_t period, int width, int height)
@@ -94,4 +94,4 @@ void SlideShow::endTransition() {
   frameTimer_ = 0;
 }
 
-} // namespace zk::installer
+} // namespace zk::ui

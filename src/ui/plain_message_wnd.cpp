@@ -1,9 +1,9 @@
-#include "Common/plain_message_wnd.h"
+#include "ui/plain_message_wnd.h"
 
 #include "kit/control.h"
 #include "ui/message_kind.h"
 
-namespace zk::installer {
+namespace zk::ui {
 
 int PlainMessageWnd::show(kit::Host& host, const std::string& caption, const std::string& text) {
   return kit::runOnMainAndWait(host, [&host, &caption, &text] {
@@ -27,4 +27,4 @@ void PlainMessageWnd::onClick(kit::Notification& notification) {
   if (notification.senderName == "btn_yes" || notification.senderName == "closebtn") close(1);
 }
 
-} // namespace zk::installer
+} // namespace zk::ui

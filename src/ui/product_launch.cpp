@@ -1,11 +1,11 @@
-#include "Common/product_launch.h"
+#include "ui/product_launch.h"
 
 #include <cerrno>
 #include <easylogging++.h>
 
 #include "platform/process_spawn.h"
 
-namespace zk::installer {
+namespace zk::ui {
 
 std::string workingFolderOf(std::string_view command) {
   const size_t last = command.rfind('/');
@@ -47,4 +47,4 @@ int startProduct(const std::string& command) {
 
 std::string startFailureText(int error) { return "CreateProcess failed (" + std::to_string(error) + ")"; }
 
-} // namespace zk::installer
+} // namespace zk::ui

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zk::installer {
+namespace zk::ui {
 
 // The product's folder with its trailing "/": the command from its second
 // character (after the opening quote) up to and including its last "/";
@@ -33,4 +33,4 @@ int startProduct(const std::string& command);
 // The text of the box that reports a failed start: "CreateProcess failed (2)".
 std::string startFailureText(int error);
 
-} // namespace zk::installer
+} // namespace zk::ui
