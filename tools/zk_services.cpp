@@ -380,6 +380,9 @@ int main(int argc, char** argv) {
   };
   server.Get(".*", handler);
   server.Post(".*", handler);
+  // One request per connection: a connection kept open would hold the end
+  // of the server back by the keep-alive time after SIGTERM.
+  server.set_keep_alive_max_count(1);
   if (!server.bind_to_port("127.0.0.1", port)) {
     std::cerr << "zk-services: cannot listen on 127.0.0.1:" << port << "\n";
     return 1;
