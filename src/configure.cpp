@@ -109,7 +109,7 @@ std::string CConfigure::traceFilePath() {
 int CConfigure::GetDownloaderInfo() {
   const std::string tracePath = traceFilePath();
   // Without the trace file the request is made all the same.
-  FilePtr trace(tracePath.empty() ? nullptr : std::fopen(tracePath.c_str(), "a"));
+  FilePtr trace(tracePath.empty() ? nullptr : zk::platform::openForAppend(tracePath));
   if (trace) {
     std::fputs("===before GetDownloaderInfo\n", trace.get());
     std::fflush(trace.get());

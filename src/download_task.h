@@ -46,6 +46,9 @@ struct DownloadTask {
 
   // Set by the task table: this segment ends at the content length.
   bool lastSegment = false;
+  // Set by the task table: the size of the whole file. An answer that
+  // announces another size comes from other content and is not written.
+  int64_t contentLength = 0;
   // The byte at EndPos is in the file (segments other than the last). Not
   // stored in the task file: a task stored as finished had it, and any other
   // task that reached EndPos fetches that one byte again after a resume.

@@ -1,12 +1,12 @@
 #include "download_task_manager.h"
 
+#include <algorithm>
 #include <easylogging++.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "http_header_text.h"
 #include "libcurl_tool.h"
+#include "platform/disk_space.h"
 #include "platform/file_system.h"
 #include "task_file.h"
 
@@ -37,10 +37,27 @@ int64_t CDownloadTaskManager::getContentLength() {
   return length;
 }
 
+// Bytes the target may grow to: the free space of its file system plus what
+// it holds now (a fresh plan starts it again); nothing when unmeasurable.
+std::optional<int64_t> CDownloadTaskManager::roomForTarget() const {
+  const auto slash = localPath.find_last_of('/');
+  const auto free = zk::platform::freeDiskBytes(slash == std::string::npos ? "." : localPath.substr(0, slash + 1));
+  if (!free) return std::nullopt;
+  struct stat info {};
+  const int64_t held = ::stat(localPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+  return static_cast<int64_t>(std::min<uint64_t>(*free, INT64_MAX / 2)) + held;
+}
+
 errorcode CDownloadTaskManager::generateDownloadTask() {
   const int64_t length = getContentLength();
   if (length == 0) {
     LOG(INFO) << " [Error]: " << "Get ContentLength Fail";
+    return EC_GET_CONTENT_LENGTH_FAIL;
+  }
+  // The size comes from a header, which may name any number: one that the
+  // disk cannot hold is refused before a segment is planned for it.
+  if (const auto room = roomForTarget(); room && length > *room) {
+    LOG(INFO) << " [Error]: " << "Content length " << length << " exceeds the free space " << *room;
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
   contentLength = length;
@@ -56,6 +73,7 @@ errorcode CDownloadTaskManager::generateDownloadTask() {
     task->LocalPath = localPath;
     task->TaskId = static_cast<int32_t>(i);
     task->lastSegment = (i == count);
+    task->contentLength = length;
     addTask(std::move(task));
   }
   plannedAfresh_ = true;
@@ -92,10 +110,9 @@ void CDownloadTaskManager::saveDownloadTask(const std::function<void()>& flushDa
 }
 
 errorcode CDownloadTaskManager::parseTaskFile() {
-  std::ifstream file(taskFilePath, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  const zk::taskfile::TaskFileContent content = zk::taskfile::parse(text.str());
+  std::string text;
+  zk::platform::readRegularFile(taskFilePath, text);
+  const zk::taskfile::TaskFileContent content = zk::taskfile::parse(text);
   tasksCount = content.tasksCount;
   contentLength = content.contentLength;
   downloadTime = content.downloadTime;
@@ -109,6 +126,7 @@ errorcode CDownloadTaskManager::parseTaskFile() {
     task->TaskStatus = record.taskStatus;
     task->TaskId = record.taskId;
     task->lastSegment = (record.endPos == contentLength);
+    task->contentLength = contentLength;
     task->endByteWritten = (record.taskStatus == TASK_FINISHED);
     addTask(std::move(task));
   }
@@ -142,7 +160,12 @@ errorcode CDownloadTaskManager::checkDownloadTask() {
   return size >= written ? EC_SUCCESS : EC_TASK_FILE_BROKEN;
 }
 
-bool CDownloadTaskManager::taskFileExists() const { return std::ifstream(taskFilePath).is_open(); }
+// A link in the task file's place counts as no task file; the first save
+// replaces it.
+bool CDownloadTaskManager::taskFileExists() const {
+  std::string text;
+  return zk::platform::readRegularFile(taskFilePath, text);
+}
 
 void CDownloadTaskManager::resetDownloadTask() {
   clearTasks();

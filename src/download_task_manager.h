@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "task_manager.h"
@@ -18,6 +19,8 @@ public:
   // The size the server announces for remotePath, following redirects (and
   // moving remotePath along them); 0 when no size could be read.
   int64_t getContentLength();
+  // Plans the segments; EC_GET_CONTENT_LENGTH_FAIL also when the size is
+  // more than the target's file system has room for.
   errorcode generateDownloadTask();
   // Resumes from the task file when it is valid, else plans afresh.
   errorcode loadDownloadTask();
@@ -41,6 +44,8 @@ public:
   static constexpr int kMaxRedirects = 10;
 
 private:
+  std::optional<int64_t> roomForTarget() const;
+
   std::string taskFilePath;
   std::string remotePath;
   std::string localPath;

@@ -66,6 +66,9 @@ CLibcurlTool::~CLibcurlTool() {
 
 CURLcode CLibcurlTool::applyCommonOptions(const std::string& url) {
   CURLcode code = curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+  // Addresses come from the configuration, web pages and Location headers:
+  // whatever they name, speak only HTTP, never read a local file.
+  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
   if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
   if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, timeoutMs(kTransferTimeoutMs));
   if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs(kConnectTimeoutMs));

@@ -12,6 +12,7 @@ void SegmentWriter::begin(DownloadTask* task, TargetFile* file, std::mutex* writ
   writeLock_ = writeLock;
   status_ = 0;
   rangeStart_ = -1;
+  announcedSize_ = 0;
   bodyOffset_ = -1;
   rejected_ = false;
 }
@@ -21,16 +22,29 @@ void SegmentWriter::onHeaderLine(std::string_view line) {
     // A new answer begins (after an interim one, for example).
     status_ = zk::http::statusCode(line);
     rangeStart_ = -1;
+    announcedSize_ = 0;
     return;
   }
   if (const auto value = zk::http::headerValue(line, "Content-Range")) {
     rangeStart_ = zk::http::contentRangeStart(*value).value_or(-1);
+    announcedSize_ = zk::http::announcedSize(line);
+  } else if (status_ == 200 && zk::http::headerValue(line, "Content-Length")) {
+    // The whole content: its length is the size of the file.
+    announcedSize_ = zk::http::announcedSize(line);
   }
 }
 
 size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
   if (rejected_) return 0;
   if (bodyOffset_ < 0) {
+    if (announcedSize_ > 0 && task_->contentLength > 0 && announcedSize_ != task_->contentLength) {
+      // Another size is other content (republished, or a server whose
+      // answers disagree): its bytes would not fit the planned file.
+      rejected_ = true;
+      LOG(INFO) << " Answer for task " << task_->TaskId << " announces a size of " << announcedSize_ << ", not "
+                << task_->contentLength;
+      return 0;
+    }
     if (status_ == 206 && rangeStart_ >= 0) {
       bodyOffset_ = rangeStart_;
     } else if (status_ == 200) {

@@ -5,7 +5,9 @@
 // offset 0. Bytes before the segment's DownloadedPos are skipped, bytes after
 // its last byte are dropped, and an answer that cannot continue the segment
 // (another status, a range that starts after DownloadedPos, no readable
-// range) writes nothing and ends the attempt.
+// range, or a size of the whole content - the Content-Range total of a 206,
+// the Content-Length of a 200 - other than the one the segments were
+// planned for) writes nothing and ends the attempt.
 //
 // Threads: one writer per worker, used by that worker's transfer only. Bytes
 // go to explicit file offsets, so workers write in parallel; DownloadedPos
@@ -38,6 +40,7 @@ private:
   std::mutex* writeLock_ = nullptr;
   int status_ = 0;
   int64_t rangeStart_ = -1;   // first offset of the Content-Range, -1 if none
+  int64_t announcedSize_ = 0; // size of the whole content the answer announces, 0 if unknown
   int64_t bodyOffset_ = -1;   // file offset of the next body byte, -1 before the body
   bool rejected_ = false;
 };

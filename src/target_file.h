@@ -17,7 +17,9 @@ public:
   TargetFile& operator=(const TargetFile&) = delete;
 
   // Opens the file for reading and writing, keeping what it holds, or creates
-  // it empty. False when it cannot be opened.
+  // it empty. False when it cannot be opened, and when the path names a
+  // symbolic link or anything but a regular file (nothing is written
+  // through it).
   bool open(const std::string& path);
   bool isOpen() const { return fd_ >= 0; }
   // Writes size bytes at offset; returns how many were written.

@@ -39,6 +39,9 @@
 
 ZK_NGINX_BIN=${ZK_NGINX_BIN:-/usr/sbin/nginx}
 
+# shellcheck source=scripts/lib/process.sh
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/process.sh"
+
 # Runs a command in ZK_NGINX_NETNS when it is set, else as it is. Not for
 # commands started in the background: there $! would be the PID of the
 # subshell running this function (zk_nginx_start uses `ip netns exec`, which
@@ -215,29 +218,11 @@ zk_nginx_start() {
   return 1
 }
 
-# zk_nginx_stop [PID]: graceful stop with SIGQUIT, waits up to 15 s for the
-# process to end, then SIGTERM as a last resort. Defaults to $ZK_NGINX_PID.
+# zk_nginx_stop [PID]: graceful stop with SIGQUIT, waits for the process to
+# end (SIGKILL as a last resort). Defaults to $ZK_NGINX_PID.
 zk_nginx_stop() {
-  local pid=${1:-${ZK_NGINX_PID:-}} i
-  if [ -z "$pid" ]; then
-    return 0
-  fi
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -QUIT "$pid" 2>/dev/null || true
-    for ((i = 0; i < 150; i++)); do
-      kill -0 "$pid" 2>/dev/null || break
-      # A zombie child still answers kill -0: reap it if it is ours.
-      if [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ]; then
-        break
-      fi
-      sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null && [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" != Z ]; then
-      echo "zk_nginx_stop: nginx $pid ignored SIGQUIT, sending SIGTERM" >&2
-      kill -TERM "$pid" 2>/dev/null || true
-    fi
-  fi
-  wait "$pid" 2>/dev/null || true
+  local pid=${1:-${ZK_NGINX_PID:-}}
+  zk_stop_child "$pid" QUIT
   if [ "${ZK_NGINX_PID:-}" = "$pid" ]; then
     ZK_NGINX_PID=""
   fi

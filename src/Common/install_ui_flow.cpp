@@ -1,9 +1,12 @@
 // The installation, from the choice of the download address to the finish
 // page, on a thread of its own. Every step is an analytics event and a log
-// line; every failure ends in a message box and the finish page with Start
-// disabled. The downloaded setup program runs only after its MD5 matched.
+// line; every failure ends on the finish page with Start disabled, most of
+// them after a message box. The downloaded setup program runs only after its
+// MD5 matched, and counts as installed only when it ended with exit code 0.
 #include <easylogging++.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "Common/earlier_download.h"
 #include "Common/elapsed_minutes.h"
@@ -37,6 +40,14 @@ void post(const char* category, const char* action, const std::string& label = {
 
 uint32_t since(uint32_t start) { return platform::clock().tickCount() - start; }
 
+// Empty when the setup program ended with exit code 0; else "exit N" or
+// "signal N".
+std::string setupFailure(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? std::string() : "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
 } // namespace
 
 // Leaves the window on the finish page; the main thread resizes it when the
@@ -60,6 +71,7 @@ int InstallUIMainWnd::failInstallation(const std::string& label, ui::MessageKind
 int InstallUIMainWnd::InstallThreadFunc(InstallUIMainWnd* window) {
   window->installRunning_ = true;
   const int result = window->runInstallation();
+  window->installResult_ = result;
   window->installRunning_ = false;
   return result;
 }
@@ -150,8 +162,9 @@ int InstallUIMainWnd::runInstallation() {
 
   float creep = 0.0f;
   int pauses = 0;
+  std::optional<int> status;
   for (;;) {
-    if (setup.started() && platform::waitForExit(setup.pid, kPollMs)) break;
+    if (setup.started() && (status = platform::waitForExit(setup.pid, kPollMs))) break;
     if (pauses > kPollsBeforeTimeOut) {
       post("DownloaderInfo", "InstallFailed");
       w.ShowInstallFailed();
@@ -166,6 +179,15 @@ int InstallUIMainWnd::runInstallation() {
   }
 
   LOG(INFO) << " Cmd Finished, nWaitSeconds: " << pauses;
+  if (const std::string failure = setupFailure(*status); !failure.empty()) {
+    // A setup program that reports failure has not installed the product:
+    // the finish page says so instead of offering to start it.
+    LOG(INFO) << " [Error]: the setup program failed: " << failure;
+    post("DownloaderInfo", "InstallFailed", failure);
+    w.ShowInstallFailed();
+    w.endInstallation();
+    return -1;
+  }
   w.ShowProgress(100.0f);
   post("DownloaderInfo00", "InstallFinish001");
 

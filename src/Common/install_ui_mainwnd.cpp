@@ -225,6 +225,7 @@ void InstallUIMainWnd::OnCloseClick() {
 }
 
 void InstallUIMainWnd::ShowMessageBox(ui::MessageKind kind) {
+  if (messageBoxObserver_) messageBoxObserver_(kind);
   kit::runOnMainAndWait(host(), [this, kind] { ui::MessageBoxWnd::show(host(), this, kind, languageIndex_); });
 }
 
@@ -264,7 +265,14 @@ void InstallUIMainWnd::StopSlideShow() {
 
 void InstallUIMainWnd::ShowInstallFailed() {
   onMain([this] {
-    setText(findControl("finish_label"), "Install failed, please install again!");
+    kit::Control* label = findControl("finish_label");
+    setText(label, "Install failed, please install again!");
+    // The layout hides the label's row, which suits a success; a failure
+    // says so in words, not only with a disabled Start.
+    if (label != nullptr) {
+      label->setVisible(true);
+      if (label->parent() != nullptr) label->parent()->setVisible(true);
+    }
     if (auto* start = findControl("start_app")) start->setEnabled(false);
   });
 }

@@ -133,7 +133,19 @@ public:
   int closeKind() const { return closeKind_.load(); }
   // True from the start of the installation thread until it returns.
   bool installRunning() const { return installRunning_.load(); }
+  // What the installation thread returned (0 installed, -1 failed); 1 until
+  // it has returned.
+  int installResult() const { return installResult_.load(); }
   void setCloseKind(int kind) { closeKind_ = kind; }
+  // An index outside 0..7 opens no thank-you page at the end (a run
+  // without a user). Set before the installation starts.
+  void setThankYouLanguage(int language) { thankYouLanguage_ = language; }
+  // Learns the kind of every message box just before it shows, on the
+  // thread that raises it; a run without a user (the unattended mode) makes
+  // its exit code of it. Set before the window is used.
+  void setMessageBoxObserver(std::function<void(ui::MessageKind)> observer) {
+    messageBoxObserver_ = std::move(observer);
+  }
   unsigned slidePeriod() const { return slidePeriod_; }
   const std::string& installSubfolder() const { return installSubfolder_; }
   int thankYouLanguage() const { return thankYouLanguage_; }
@@ -169,6 +181,7 @@ private:
   std::atomic<int> languageIndex_{0};
   std::atomic<int> closeKind_{2};
   std::atomic<bool> installRunning_{false};
+  std::atomic<int> installResult_{1};
   unsigned slidePeriod_ = 3000;
   std::string installSubfolder_;
   int thankYouLanguage_ = 0;
@@ -177,6 +190,7 @@ private:
   std::string spaceFreeTemplate_;
   float freeSpaceGb_ = 0.0f;
   FreeSpaceSource freeSpaceSource_; // main thread; empty: the file system's
+  std::function<void(ui::MessageKind)> messageBoxObserver_; // set before use, then only read
 
   kit::Button* closeButton_ = nullptr;
   kit::Button* minButton_ = nullptr;

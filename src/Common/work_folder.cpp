@@ -1,10 +1,38 @@
 #include "Common/work_folder.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "configure.h"
 #include "platform/file_system.h"
 #include "report/log_setup.h"
 
+namespace {
+
+// The setup program lies in the work folder between its MD5 check and its
+// start, so nobody but this user may write into the folder: one made here is
+// 0700; one found there must be a folder of this user (not a link) that
+// others cannot write into, in a temporary folder where others cannot put
+// another in its place (not writable by them, or sticky like /tmp).
+bool usePrivateFolder(const std::string& temp, const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat parent {};
+  struct stat own {};
+  if (::stat(temp.c_str(), &parent) != 0 || ::lstat(folder.c_str(), &own) != 0) return false;
+  constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+  const bool parentHoldsIt = (parent.st_mode & kOthersWrite) == 0 || (parent.st_mode & S_ISVTX) != 0;
+  return parentHoldsIt && S_ISDIR(own.st_mode) && own.st_uid == ::geteuid() && (own.st_mode & kOthersWrite) == 0;
+}
+
+} // namespace
+
 CWorkFolder::CWorkFolder(const CConfigure& configuration) : configuration_(configuration) {}
+
+bool CWorkFolder::makeFolder(const std::string& temp, const std::string& name) {
+  // Without a name the folder is the temporary folder itself, which is not ours.
+  return name.empty() ? zk::platform::createFolders(temp) : usePrivateFolder(temp, temp + name);
+}
 
 std::string CWorkFolder::softwareName() const {
   return configuration_.isLoaded() ? configuration_.softwareName() : std::string();
@@ -20,7 +48,7 @@ std::string CWorkFolder::workFolderPath() const {
 
 bool CWorkFolder::createWorkFolder(std::string& folder) const {
   folder = workFolderPath();
-  return !folder.empty() && zk::platform::createFolders(folder);
+  return !folder.empty() && makeFolder(zk::platform::tempFolder(), softwareName());
 }
 
 bool CWorkFolder::prepareTempFolder(std::string& folder, std::string& softwareName, std::string& downloadUrl) const {
@@ -29,9 +57,8 @@ bool CWorkFolder::prepareTempFolder(std::string& folder, std::string& softwareNa
   if (temp.empty()) return false;
   softwareName = configuration_.softwareName();
   folder = temp + softwareName;
-  zk::platform::createFolders(folder);
   downloadUrl = configuration_.downloadUrl();
-  return true;
+  return makeFolder(temp, softwareName);
 }
 
 std::string CWorkFolder::getSetupFileName() const {
@@ -77,7 +104,8 @@ std::string CWorkFolder::diagnosticLogPath() const {
 
 void CWorkFolder::clearAppData() const {
   std::string folder;
-  createWorkFolder(folder);
+  // Nothing is deleted in a folder that is not ours (through a link, say).
+  if (!createWorkFolder(folder)) return;
   const std::string setup = setupFilePath();
   if (setup.empty()) return;
   zk::platform::deleteFile(setup);

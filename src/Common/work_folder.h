@@ -30,17 +30,22 @@ class CWorkFolder {
 public:
   explicit CWorkFolder(const CConfigure& configuration);
 
-  // Builds the work folder path into folder and creates it with all missing
-  // parents. True when the folder exists afterwards (also when it existed
-  // before); false when the temporary folder cannot be read (folder empty)
-  // or the folder cannot be made.
+  // Builds the work folder path into folder and creates it (mode 0700).
+  // True when the folder exists afterwards (also when it existed before) and
+  // is private: a folder, not a link, owned by this user, not writable by
+  // group or others, in a temporary folder that others cannot write into or
+  // that is sticky. False when the temporary folder cannot be read (folder
+  // empty), the folder cannot be made, or it is not private. Without a
+  // software name the work folder is the temporary folder itself, which only
+  // has to exist.
   bool createWorkFolder(std::string& folder) const;
 
   // For the diagnostic log and the install folder: false when the
   // configuration is not loaded or the temporary folder cannot be read.
   // Otherwise folder = tempFolder() + softwareName (no "/" at the end),
-  // created (failure ignored), softwareName and downloadUrl from the
-  // configuration, and true.
+  // softwareName and downloadUrl from the configuration, the folder is
+  // created as createWorkFolder does, and the answer is whether it is there
+  // and private (so that no log is placed in a folder that is not).
   bool prepareTempFolder(std::string& folder, std::string& softwareName, std::string& downloadUrl) const;
 
   // The last "/" segment of the configured downloadUrl, cut before its last
@@ -55,8 +60,8 @@ public:
 
   // Deletes the setup file and its task file (missing files are fine),
   // creating the work folder by the way; the digest record stays. Deletes
-  // nothing when the temporary folder cannot be read or there is no setup
-  // file name.
+  // nothing when the temporary folder cannot be read, the work folder is not
+  // private (see createWorkFolder) or there is no setup file name.
   void clearAppData() const;
 
   std::string workFolderPath() const;
@@ -73,6 +78,9 @@ public:
 private:
   // The configuration's softwareName when it is loaded, else empty.
   std::string softwareName() const;
+  // Makes temp + name private as createWorkFolder describes (temp itself,
+  // which only has to exist, when name is empty).
+  static bool makeFolder(const std::string& temp, const std::string& name);
 
   const CConfigure& configuration_;
 };

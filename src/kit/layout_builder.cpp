@@ -13,6 +13,10 @@ namespace zk::kit {
 namespace {
 
 constexpr int kMaxIncludeDepth = 16;
+// Copies spliced in by all the Includes of one build together (a count
+// repeats its file, and so do two Includes of a file that includes itself):
+// the depth alone still lets the copies grow as a power of it.
+constexpr int kMaxSplicedCopies = 1024;
 
 const char* attributeText(AttributeResult result) {
   return result == AttributeResult::unknown ? "unknown attribute" : "bad value for attribute";
@@ -36,6 +40,7 @@ struct LayoutBuilder::Context {
   BuiltLayout& out;
   std::string file;
   int depth = 0;
+  int& spliced;  // copies spliced in so far by the whole build
 };
 
 LayoutBuilder::LayoutBuilder(const SkinPackage& package) : package_(package) {}
@@ -45,7 +50,8 @@ void LayoutBuilder::diagnose(Context& context, int line, std::string message) {
 }
 
 BuildResult LayoutBuilder::build(std::string_view file, BuiltLayout& out) {
-  Context context{out, std::string(file)};
+  int spliced = 0;
+  Context context{out, std::string(file), 0, spliced};
   std::string content;
   if (package_.read(file, content) != PackageResult::ok) {
     diagnose(context, 0, "layout not found in the skin package");
@@ -211,8 +217,12 @@ void LayoutBuilder::include(const tinyxml2::XMLElement* element, Context& contex
   }
   const tinyxml2::XMLElement* root = document.RootElement();
   if (!root) return;
-  Context inner{context.out, source, context.depth + 1};
+  Context inner{context.out, source, context.depth + 1, context.spliced};
   for (int i = 0; i < count; ++i) {
+    if (++context.spliced > kMaxSplicedCopies) {
+      diagnose(context, element->GetLineNum(), std::string("too many included copies at '") + source + "'");
+      return;
+    }
     if (std::string_view(root->Name()) == "Window") {
       windowChildren(root, inner, holder);
     } else if (auto made = control(root, inner)) {

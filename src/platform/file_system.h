@@ -2,6 +2,7 @@
 // atomic replacement used for every record the installer must never lose.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,21 @@ bool deleteFile(const std::string& path);
 
 bool fileExists(const std::string& path);
 
+// The file at path opened for appending (created 0644 when missing), for a
+// log in a folder others may write into; null when it cannot be opened or
+// path names a symbolic link or anything but a regular file. The caller
+// closes it with fclose.
+std::FILE* openForAppend(const std::string& path);
+
+// The whole content of a regular file that path names without a symbolic
+// link; false (content empty) when there is none or it cannot be read.
+bool readRegularFile(const std::string& path, std::string& content);
+
 // Replaces path with content so that a crash at any moment leaves either the
-// old file or the new one whole: the content goes to a temporary file beside
-// it, is synced, and is renamed over path; then the folder is synced.
+// old file or the new one whole: the content goes to a new temporary file
+// beside it (path + ".tmp"; whatever is there, a link included, is removed
+// first), is synced, and is renamed over path; then the folder is synced. A
+// link at path is replaced, not followed.
 bool writeFileAtomically(const std::string& path, std::string_view content);
 
 } // namespace zk::platform

@@ -114,8 +114,9 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::acquire() {
-  lockFd_ = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd_ < 0) lockFd_ = ::open(lockPath().c_str(), O_RDONLY | O_CLOEXEC);
+  // The folder may be the shared temporary folder: never through a link.
+  lockFd_ = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lockFd_ < 0) lockFd_ = ::open(lockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (lockFd_ < 0) return true;
   while (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;

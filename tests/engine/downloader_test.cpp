@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "download_run.h"
+#include "libcurl_tool.h"
 #include "support/fault_server.h"
 #include "support/nginx_server.h"
 #include "support/temp_dir.h"
@@ -80,9 +81,13 @@ TEST_F(EngineDownload, AttemptsReuseWarmConnections) {
   const auto outcome = runDownload(nginx.url("f.bin"), out.file("f.bin"));
   ASSERT_TRUE(outcome.complete);
   EXPECT_EQ(outcome.info.requestTimes, 40);
-  // Read the counters with a download of its own (it adds one connection).
-  ASSERT_TRUE(runDownload(nginx.url("status"), out.file("status")).complete);
-  const auto [accepts, requests] = acceptedAndRequests(zk::test::readFile(out.file("status")));
+  // Read the counters with a page fetch of its own (it adds one connection).
+  // Not with a download: the page grows between the size probe and the
+  // GET whenever a counter gains a digit, and the engine refuses an answer
+  // of another size.
+  std::string status;
+  ASSERT_EQ(CLibcurlTool().sendRequest(nginx.url("status"), 0, 4096, false, status), CURLE_OK);
+  const auto [accepts, requests] = acceptedAndRequests(status);
   // 40 segment requests and the probes: without reuse each request would
   // need a connection of its own (about 43); with it, about one per worker.
   EXPECT_GE(requests, 42);

@@ -34,6 +34,7 @@ protected:
     task.EndPos = last ? 3 * SEGMENT_SIZE : 2 * SEGMENT_SIZE - 1;
     task.DownloadedPos = task.StartPos;
     task.lastSegment = last;
+    task.contentLength = 3 * SEGMENT_SIZE;
   }
 
   // Feeds one answer; returns false when the writer ended the transfer.
@@ -117,6 +118,8 @@ TEST_F(SegmentWriterTest, UnusableAnswersWriteNothing) {
       {"HTTP/1.1 206 Partial Content", "bytes 1052672-2097151/3145728", 1052672},
       {"HTTP/1.1 206 Partial Content", "", SEGMENT_SIZE},
       {"HTTP/1.1 206 Partial Content", "bytes */3145728", SEGMENT_SIZE},
+      // The right range of a file of another size: other content.
+      {"HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3146728", SEGMENT_SIZE},
   };
   for (const auto& c : cases) {
     planTask(false);

@@ -64,24 +64,8 @@ void RecordingEvents::clear() {
   events_.clear();
 }
 
-std::string configurationXml(const Product& p) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Downloader>\n"
-         "  <Downloader_id>46</Downloader_id>\n"
-         "  <Software_id>" + p.softwareId + "</Software_id>\n"
-         "  <Site_id>102</Site_id>\n"
-         "  <Software_name>Zendrik Lumivo</Software_name>\n"
-         "  <Software_version>" + p.version + "</Software_version>\n"
-         "  <Process_name>" + p.processName + "</Process_name>\n"
-         "  <Download_url>" + p.downloadUrl + "</Download_url>\n"
-         "  <Extra_download_url>" + p.extraUrl + "</Extra_download_url>\n"
-         "  <Cnet_download_url>" + p.cnetUrl + "</Cnet_download_url>\n"
-         "  <Md5>" + p.md5 + "</Md5>\n"
-         "  <Md5_extra>" + p.md5Extra + "</Md5_extra>\n"
-         "  <Filesize>0</Filesize>\n"
-         "</Downloader>\n";
-}
-
 FlowTest::FlowTest() {
+  if (const char* tmpdir = std::getenv("TMPDIR")) savedTmpdir_ = tmpdir;
   const std::string www = dir_.file("www");
   for (const char* location : {"lumivo", "slow", "dl.files"}) {
     std::filesystem::create_directories(www + "/" + location);
@@ -115,6 +99,12 @@ FlowTest::~FlowTest() {
   window_.reset();
   report::setEventSink(&report::CUserLog::instance());
   platform::setClock(nullptr);
+  // The next test's folder is made where this one's was made.
+  if (savedTmpdir_) {
+    ::setenv("TMPDIR", savedTmpdir_->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 std::string FlowTest::setupUrl(const std::string& location) const {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "report/event_sink.h"
 #include "report/services_process.h"
 #include "support/nginx_server.h"
+#include "support/product_configuration.h"
 #include "support/temp_dir.h"
 
 namespace zk::flowtest {
@@ -55,18 +57,8 @@ private:
   std::vector<std::string> events_;
 };
 
-// The product configuration as the service answers it.
-struct Product {
-  std::string softwareId = "301";
-  std::string version = "5.0.0.0";
-  std::string downloadUrl;
-  std::string extraUrl;
-  std::string cnetUrl;
-  std::string md5;
-  std::string md5Extra;
-  std::string processName = "Lumivo_NetFrameCheck.exe";
-};
-std::string configurationXml(const Product& product);
+using test::configurationXml;
+using test::Product;
 
 class FlowTest : public ::testing::Test {
 protected:
@@ -107,6 +99,7 @@ protected:
 private:
   platform::SteadyClock clock_{20};
   std::string setupMd5_;
+  std::optional<std::string> savedTmpdir_;
 };
 
 } // namespace zk::flowtest

@@ -42,7 +42,10 @@ protected:
     EXPECT_EQ(window_->closeKind(), 1);
     EXPECT_EQ(window_->findControl<zk::kit::TabLayout>("main_tablayout")->currentSelection(), 0);
     EXPECT_EQ(window_->findControl("start_app")->isEnabled(), succeeded);
-    EXPECT_EQ(window_->findControl("finish_label")->text() == "Install failed, please install again!", !succeeded);
+    const zk::kit::Control* label = window_->findControl("finish_label");
+    EXPECT_EQ(label->text() == "Install failed, please install again!", !succeeded);
+    // Only a failure shows the label's row.
+    EXPECT_EQ(label->parent()->isVisible(), !succeeded);
     EXPECT_EQ(window_->windowRect().height(), 360);
   }
 
@@ -234,6 +237,20 @@ TEST_F(InstallFlow, ASetupProgramThatNeverEndsIsGivenUpAfterSixtyOnePauses) {
   EXPECT_GT(creep.back(), 99.9f);
   EXPECT_LT(creep.back(), 100.0f);
   EXPECT_EQ(window_->findControl<zk::kit::Progress>("install_progress")->value(), 99);
+}
+
+TEST_F(InstallFlow, ASetupProgramThatFailsLeavesTheFailedFinishPage) {
+  ::setenv("ZK_FAKE_SETUP_MODE", "fail", 1);
+  openWindow(servedProduct());
+  const int result = runInstallation();
+  ::unsetenv("ZK_FAKE_SETUP_MODE");
+  EXPECT_EQ(result, -1);
+  expectFailedEnd({});
+  EXPECT_EQ(window_->installResult(), -1);
+  EXPECT_EQ(events_.only({"InstallFailed", "InstallFinish001", "InstalllProgramTime"}),
+            std::vector<std::string>{"DownloaderInfo/InstallFailed/exit 1"});
+  EXPECT_FALSE(productInstalled());
+  EXPECT_EQ(openedPages(), "");
 }
 
 TEST_F(InstallFlow, AWorkFolderThatCannotBeMadeEndsLikeAFailedDownload) {

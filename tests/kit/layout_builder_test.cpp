@@ -150,6 +150,39 @@ TEST(LayoutBuilder, IncludedWindowsBringDefaultsAndCountsRepeat) {
   EXPECT_TRUE(checkPackage(made.package()).problems.empty());
 }
 
+int controlsIn(const Control& control) {
+  int total = 1;
+  if (!control.isContainer()) return total;
+  const auto& container = static_cast<const Container&>(control);
+  for (int i = 0; i < container.count(); ++i) total += controlsIn(*container.childAt(i));
+  return total;
+}
+
+TEST(LayoutBuilder, IncludesStopAfterABoundedNumberOfCopies) {
+  // Each layout would splice in copies as a power of the include depth, or
+  // two thousand million of them: the build would never end.
+  const struct {
+    const char* what;
+    const char* main;
+  } cases[] = {
+      {"a file that includes itself three times",
+       R"(<VerticalLayout><Include source="main.xml" count="3"/></VerticalLayout>)"},
+      {"two Includes of the file itself",
+       R"(<VerticalLayout><Include source="main.xml"/><Include source="main.xml"/></VerticalLayout>)"},
+      {"a count beyond reason", R"(<VerticalLayout><Include source="row.xml" count="2000000000"/></VerticalLayout>)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const zk::kittest::PackageOf made({{"main.xml", c.main}, {"row.xml", "<Label/>"}});
+    BuiltLayout layout;
+    ASSERT_EQ(LayoutBuilder(made.package()).build("main.xml", layout), BuildResult::ok);
+    EXPECT_LE(controlsIn(*layout.root), 1 + 1024);
+    ASSERT_FALSE(layout.diagnostics.empty());
+    EXPECT_NE(layout.diagnostics.back().message.find("too many included copies"), std::string::npos)
+        << layout.diagnostics.back().text();
+  }
+}
+
 TEST(LayoutBuilder, EmbeddedPackagePassesTheCheck) {
   const PackageCheck check = checkPackage(zk::kit::embeddedSkinPackage());
   for (const auto& problem : check.problems) ADD_FAILURE() << problem.text();

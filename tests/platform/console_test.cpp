@@ -48,7 +48,7 @@ TEST(Console, OnlyTheSingleExactArgumentCounts) {
 
 TEST(Console, UsageListsEverySettingWithItsDefault) {
   std::ostringstream out;
-  zk::platform::printUsage(out);
+  zk::platform::printUsage(out, {}, "");
   const std::string text = out.str();
   EXPECT_NE(text.find("debug"), std::string::npos) << text;
   for (const auto& entry : zk::platform::settingsTable()) {

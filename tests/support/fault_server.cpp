@@ -157,7 +157,7 @@ struct FaultServer::Answer {
 };
 
 FaultServer::FaultServer(std::string body, FaultPlan plan)
-    : plan_(std::move(plan)), statusUses_(plan_.statusForRanges.size(), 0),
+    : plan_(std::move(plan)), cutRandom_(plan_.cutSeed), statusUses_(plan_.statusForRanges.size(), 0),
       body_(std::make_shared<const std::string>(std::move(body))) {
   listener_ = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener_.valid()) throw socketError("socket");
@@ -206,6 +206,7 @@ void FaultServer::setPlan(FaultPlan plan) {
     ++planVersion_;
     cutUsed_ = false;
     stallUsed_ = false;
+    cutRandom_.seed(plan_.cutSeed);
     statusUses_.assign(plan_.statusForRanges.size(), 0);
   }
   changed_.notify_all();
@@ -402,6 +403,10 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
     const std::int64_t length = answer.bodyLength;
     const bool cutArmed = !(plan.cutOnce && cutUsed_);
     if (cutArmed && plan.cutAfterBytes >= 0 && plan.cutAfterBytes < length) answer.cutAt = plan.cutAfterBytes;
+    if (cutArmed && plan.cutAfterRandomMax > 0) {
+      const auto drawn = 1 + static_cast<std::int64_t>(cutRandom_() % static_cast<std::uint64_t>(plan.cutAfterRandomMax));
+      if (drawn < length) answer.cutAt = answer.cutAt < 0 ? drawn : std::min(answer.cutAt, drawn);
+    }
     if (cutArmed && plan.cutAtFileOffset >= first && plan.cutAtFileOffset < first + length) {
       const std::int64_t cut = plan.cutAtFileOffset - first;
       answer.cutAt = answer.cutAt < 0 ? cut : std::min(answer.cutAt, cut);

@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ struct FaultPlan {
   // Close the connection right before sending the byte at this offset of the
   // body (-1: never). Applies to GET answers whose bytes include it.
   std::int64_t cutAtFileOffset = -1;
+  // Close the connection after a random number of body bytes, 1 to
+  // cutAfterRandomMax, drawn afresh for every GET answer from a generator
+  // seeded with cutSeed when the plan is set (-1: never). Applies only when
+  // the drawn number is below the body's length.
+  std::int64_t cutAfterRandomMax = -1;
+  std::uint32_t cutSeed = 1;
   // The cuts above apply to the first GET they match only.
   bool cutOnce = false;
 
@@ -168,6 +175,7 @@ private:
   std::uint64_t planVersion_ = 0;
   bool cutUsed_ = false;
   bool stallUsed_ = false;
+  std::mt19937_64 cutRandom_;
   std::vector<int> statusUses_;
   std::shared_ptr<const std::string> body_;
   std::set<int> openSockets_;

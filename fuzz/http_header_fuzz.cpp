@@ -1,0 +1,27 @@
+// The header text of the size probe's answer, as a server sends it: the
+// status, header values, the announced size, a Content-Range start and a
+// redirect target resolved against the probed address.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "http_header_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view header(reinterpret_cast<const char*>(data), size);
+  const int status = zk::http::statusCode(header);
+  ZK_FUZZ_CHECK(status >= 0 && status < 1000);
+  ZK_FUZZ_CHECK(zk::http::announcedSize(header) >= 0);
+  if (const auto range = zk::http::headerValue(header, "Content-Range")) {
+    const auto start = zk::http::contentRangeStart(*range);
+    ZK_FUZZ_CHECK(!start || *start >= 0);
+  }
+  if (const auto location = zk::http::headerValue(header, "Location")) {
+    ZK_FUZZ_CHECK(header.find(*location) != std::string_view::npos);
+    const std::string resolved = zk::http::resolveLocation("http://127.0.0.1:8080/dl/setup.exe", *location);
+    ZK_FUZZ_CHECK(resolved.empty() || resolved.find("://") != std::string::npos);
+  }
+  return 0;
+}

@@ -1,0 +1,49 @@
+// The exit codes of an unattended run, one per way it can end, with the
+// sentence that --help and the run's last line give for each, and the code
+// of each failure the installation tells its user about in a message box.
+//
+// Threads: constant tables and pure functions, any thread.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/console.h"
+#include "ui/message_kind.h"
+
+namespace zk::installer {
+
+enum class UnattendedExit : int {
+  installed = 0,
+  notStarted = 1,            // no window could be built, or a check refused without saying why
+  badArguments = 2,
+  licenceNotAccepted = 3,
+  alreadyRunning = 4,
+  productRunning = 5,        // message kind 3
+  installFolderUnusable = 6, // message kind 4
+  diskSpaceLow = 7,          // message kind 11
+  noDownload = 10,           // download result -1, message kind 8
+  networkLost = 11,          // -2, kind 9
+  downloadStalled = 12,      // -3, kind 10
+  tooManyRequests = 13,      // -4, kind 10
+  md5Mismatch = 14,          // -5, kind 7
+  setupTimedOut = 15,        // message kind 6
+  workFolderFailed = 16,     // "Unknown", kind 8
+  setupFailed = 17,          // the setup program ended with an error (no box)
+  terminated = 143,          // SIGTERM
+};
+
+// Every code in ascending order, with its meaning.
+std::span<const platform::UsageExitCode> unattendedExitTable();
+
+// The meaning of code; empty for a number outside the table.
+std::string_view unattendedExitMeaning(UnattendedExit code);
+
+// The code of a failure the installation shows in a message box: its
+// "DownloaderFailed" label decides when it has one ("-1" to "-5",
+// "Unknown"), else the box's kind. nullopt for a box that reports no
+// failure (the close question, an unknown kind or label).
+std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::string_view failureLabel);
+
+} // namespace zk::installer

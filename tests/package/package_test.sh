@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# What an administrator gets from the build folder BUILD:
+#   package_test.sh install BUILD CMAKE   `cmake --install` into a fresh
+#       prefix: the installer runs from there (its RUNPATH finds the
+#       reporting library), the desktop entry and icon are in place, no test
+#       program is installed.
+#   package_test.sh deb BUILD CPACK       the .deb made by CPack: its control
+#       fields, its dependencies resolve on this machine (apt-get, simulated),
+#       and `dpkg -i` into a scratch root with a dpkg database of its own
+#       installs it; the installed program's --help runs; `dpkg -r` takes
+#       every file away again. The real system is never changed.
+set -euo pipefail
+
+mode=$1
+build=$2
+tool=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The installed program answers --help without a display and without any
+# library path of ours.
+check_help() {
+  local program=$1
+  local out
+  out=$(env -u LD_LIBRARY_PATH -u DISPLAY "$program" --help) || fail "$program --help exited with $?"
+  grep -q -- "--unattended" <<<"$out" || fail "$program --help does not list --unattended"
+  grep -q "Exit codes of an unattended run" <<<"$out" || fail "$program --help lists no exit codes"
+}
+
+check_tree() {
+  local prefix=$1
+  [ -x "$prefix/bin/zendrik-setup" ] || fail "no $prefix/bin/zendrik-setup"
+  [ "$(ls "$prefix/bin")" = "zendrik-setup" ] || fail "other programs in $prefix/bin: $(ls "$prefix/bin")"
+  [ -n "$(find "$prefix/lib" -name libzendrik-report.so)" ] || fail "no libzendrik-report.so below $prefix/lib"
+  grep -q "^Exec=zendrik-setup$" "$prefix/share/applications/zendrik-setup.desktop" || fail "no desktop entry"
+  [ -s "$prefix/share/pixmaps/zendrik-setup.png" ] || fail "no icon"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$prefix/share/applications/zendrik-setup.desktop" || fail "the desktop entry is not valid"
+  fi
+  check_help "$prefix/bin/zendrik-setup"
+}
+
+case $mode in
+install)
+  "$tool" --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
+  check_tree "$work/prefix"
+  ;;
+deb)
+  (cd "$build" && "$tool" -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
+  deb=$(echo "$work"/out/zendrik-setup_*.deb)
+  [ -f "$deb" ] || fail "cpack made no zendrik-setup_*.deb"
+  [ "$(dpkg-deb -f "$deb" Package)" = "zendrik-setup" ] || fail "package name"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for library in libc6 libgtk-3-0 libcurl4 libssl3 libzip4 libtinyxml2-9; do
+    grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
+  done
+  if dpkg-deb -c "$deb" | grep -E "/(zk-|zk_)"; then fail "a test program is in the package"; fi
+  apt-get -s -q install "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "the dependencies do not resolve"; }
+
+  root="$work/root"
+  if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    touch "$root/var/lib/dpkg/status"
+    # The scratch database knows none of the libraries; apt-get checked them
+    # against this machine above.
+    dpkg --root="$root" --log="$work/dpkg.log" --force-depends -i "$deb" >"$work/dpkg.out" 2>&1 ||
+      { cat "$work/dpkg.out"; fail "dpkg -i"; }
+    dpkg --root="$root" -s zendrik-setup | grep -q "^Status: install ok installed$" || fail "not installed"
+    check_tree "$root/usr"
+    dpkg --root="$root" --log="$work/dpkg.log" -r zendrik-setup >"$work/dpkg.out" 2>&1 ||
+      { cat "$work/dpkg.out"; fail "dpkg -r"; }
+    left=$(find "$root" -type f -not -path "$root/var/lib/dpkg/*")
+    [ -z "$left" ] || fail "dpkg -r left $left"
+  else
+    # dpkg -i needs root; without it the files are unpacked as dpkg would.
+    echo "not root: dpkg-deb -x instead of dpkg -i"
+    dpkg-deb -x "$deb" "$root"
+    check_tree "$root/usr"
+  fi
+  ;;
+*)
+  fail "unknown mode $mode"
+  ;;
+esac
+echo "ok: $mode"

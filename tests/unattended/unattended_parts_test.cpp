@@ -1,0 +1,100 @@
+// The pieces of the unattended run that need no installation: the command
+// line and the progress shown on a terminal or written to a file.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "Common/terminal_progress.h"
+#include "platform/console.h"
+#include "support/argument_vector.h"
+
+namespace {
+
+using zk::installer::TerminalProgress;
+using zk::test::ArgumentVector;
+
+TEST(UnattendedArguments, ParsesEachFormAndRefusesFaults) {
+  const struct {
+    std::vector<std::string> arguments; // after the program name
+    bool valid;
+    std::string dir;
+    std::string language;
+    bool acceptLicense;
+  } cases[] = {
+      {{"--unattended"}, true, "", "", false},
+      {{"--unattended", "--accept-license", "--dir", "/srv/Apps", "--language", "de"}, true, "/srv/Apps", "de", true},
+      {{"--language=ja", "--dir=/srv/a b", "--unattended"}, true, "/srv/a b", "ja", false},
+      {{"--unattended", "--dir=--x"}, true, "--x", "", false},
+      {{"--unattended", "--dir", "--language", "de"}, false, "", "", false},
+      {{"--accept-license"}, false, "", "", false},
+      {{"--dir", "/srv"}, false, "", "", false},
+      {{"--unattended", "--dir"}, false, "", "", false},
+      {{"--unattended", "--dir="}, false, "", "", false},
+      {{"--unattended", "--language"}, false, "", "", false},
+      {{"--unattended", "--unattended"}, false, "", "", false},
+      {{"--unattended", "--dir", "/a", "--dir", "/b"}, false, "", "", false},
+      {{"--unattended", "--accept-license=yes"}, false, "", "", false},
+      {{"--unattended", "debug"}, false, "", "", false},
+      {{"--unattended", "/srv"}, false, "", "", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = {"zendrik-setup"};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    ArgumentVector line(words);
+    const std::string shown = ::testing::PrintToString(c.arguments);
+
+    EXPECT_TRUE(zk::platform::isUnattendedCommandLine(line.argc(), line.argv())) << shown;
+    std::string error;
+    const auto parsed = zk::platform::parseUnattendedArguments(line.argc(), line.argv(), error);
+    ASSERT_EQ(parsed.has_value(), c.valid) << shown << " " << error;
+    if (!c.valid) {
+      EXPECT_FALSE(error.empty()) << shown;
+      continue;
+    }
+    EXPECT_EQ(parsed->installDir, c.dir) << shown;
+    EXPECT_EQ(parsed->language, c.language) << shown;
+    EXPECT_EQ(parsed->acceptLicense, c.acceptLicense) << shown;
+  }
+}
+
+TEST(UnattendedArguments, OtherCommandLinesStartTheWindow) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"zendrik-setup"},
+                                                {"zendrik-setup", "debug"},
+                                                {"zendrik-setup", "--directory"},
+                                                {"zendrik-setup", "/dir"}}) {
+    ArgumentVector line(words);
+    EXPECT_FALSE(zk::platform::isUnattendedCommandLine(line.argc(), line.argv())) << ::testing::PrintToString(words);
+  }
+}
+
+// What TerminalProgress writes for the percents, one after the other.
+std::string shown(bool terminal, const std::vector<int>& percents) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = ::open_memstream(&buffer, &size);
+  {
+    TerminalProgress progress(out, terminal);
+    for (const int percent : percents) progress.show(percent);
+    progress.finish();
+  }
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+TEST(TerminalProgress, AFileGetsALineAtEachTenthReached) {
+  EXPECT_EQ(shown(false, {0, 3, 9, 10, 10, 35, 34, 91, 99, 100, 100}),
+            "progress 0 %\nprogress 10 %\nprogress 30 %\nprogress 90 %\nprogress 100 %\n");
+  EXPECT_EQ(shown(false, {-5, 250}), "progress 0 %\nprogress 100 %\n");
+}
+
+TEST(TerminalProgress, ATerminalGetsOneBarRedrawnInPlace) {
+  const std::string empty(TerminalProgress::kBarWidth, '.');
+  const std::string half = std::string(TerminalProgress::kBarWidth / 2, '#') + empty.substr(TerminalProgress::kBarWidth / 2);
+  EXPECT_EQ(shown(true, {0, 0, 50, 50}), "\r[" + empty + "]   0 %\r[" + half + "]  50 %\n");
+  EXPECT_EQ(shown(true, {}), "");
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The real zendrik-setup run unattended, as an administrator runs it, against
+// nginx (or the fault server) serving zk-fake-setup and the stand-in services
+// answering the product configuration. The clock runs twenty times faster,
+// so the eight-second address trial and the watchdogs pass quickly.
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "Common/installed_language.h"
+#include "platform/registry_store.h"
+#include "report/services_process.h"
+#include "support/child_process.h"
+#include "support/eventually.h"
+#include "support/fault_server.h"
+#include "support/nginx_server.h"
+#include "support/product_configuration.h"
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+
+namespace {
+
+using zk::test::Product;
+using zk::test::readFile;
+
+struct Outcome {
+  int code = -1; // the exit code; -1 when it did not end by itself
+  std::string output; // standard output and standard error
+};
+
+class UnattendedRun : public ::testing::Test {
+protected:
+  UnattendedRun() {
+    std::filesystem::create_directories(dir_.file("www/lumivo"));
+    std::filesystem::copy_file(ZK_FAKE_SETUP_PATH, dir_.file("www/lumivo/LumivoSetup.exe"));
+    nginx_ = std::make_unique<zk::test::NginxServer>(dir_.file("www"));
+    services_.useForSettings(dir_.file("registry"));
+    // The web-page opener writes down what it was asked to open.
+    std::ofstream(opener()) << "#!/bin/sh\necho \"$@\" >> '" << dir_.file("opened.txt") << "'\n";
+    std::filesystem::permissions(opener(), std::filesystem::perms::owner_all);
+  }
+
+  std::string opener() const { return dir_.file("opener"); }
+
+  Product servedProduct() const {
+    Product product;
+    product.downloadUrl = nginx_->url("/lumivo/LumivoSetup.exe");
+    product.md5 = zk::test::md5OfFile(ZK_FAKE_SETUP_PATH);
+    return product;
+  }
+
+  // Runs zendrik-setup with arguments while the service answers product.
+  // Every run has temporary, program-files, registry and runtime folders of
+  // its own below the folder `name`.
+  Outcome run(const std::string& name, const std::vector<std::string>& arguments, const Product& product,
+              const std::string& environment = "LC_ALL=C") {
+    services_.reply("/QueryDownloader", zk::test::configurationXml(product));
+    const std::string folder = dir_.file(name);
+    std::filesystem::create_directories(folder + "/tmp");
+    std::vector<std::string> argv = {"env",
+                                     "TMPDIR=" + folder + "/tmp",
+                                     "XDG_RUNTIME_DIR=" + folder,
+                                     "ZK_PROGRAM_FILES=" + folder + "/programs",
+                                     "ZK_REGISTRY_DIR=" + registryFolder(name),
+                                     "ZK_URL_OPENER=" + opener(),
+                                     "ZK_CLOCK_SPEED=20",
+                                     "LC_ALL=C",
+                                     environment,
+                                     ZK_SETUP_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::string outputPath = folder + "/output.txt";
+    zk::test::ChildProcess setup(argv, outputPath);
+    Outcome outcome;
+    // A guard against a hang, not a measure of speed.
+    if (zk::test::eventually([&] { return !setup.running(); }, std::chrono::seconds(120))) {
+      const int status = *setup.waitStatus();
+      if (WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
+    } else {
+      setup.stop(SIGKILL, std::chrono::seconds(5));
+    }
+    outcome.output = readFile(outputPath);
+    return outcome;
+  }
+
+  std::string registryFolder(const std::string& name) const { return dir_.file(name) + "/registry"; }
+
+  // The numbers of the plain progress lines, in order.
+  static std::vector<int> progressLines(const std::string& output) {
+    std::vector<int> values;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("progress ", 0) == 0) values.push_back(std::stoi(line.substr(9)));
+    }
+    return values;
+  }
+
+  zk::test::TempDir dir_;
+  zk::test::ServicesProcess services_{dir_};
+  std::unique_ptr<zk::test::NginxServer> nginx_;
+};
+
+TEST_F(UnattendedRun, InstallsIntoTheGivenFolderInTheGivenLanguage) {
+  const std::string folder = dir_.file("chosen/Apps");
+  const Outcome outcome = run("ok", {"--unattended", "--accept-license", "--dir", folder, "--language", "de"},
+                              servedProduct());
+  ASSERT_EQ(outcome.code, 0) << outcome.output;
+
+  // The product's subfolder is added to the typed folder, as in the window.
+  const std::string installed = folder + "/Zendrik Lumivo";
+  EXPECT_GT(zk::test::fileSize(installed + "/Lumivo_NetFrameCheck.exe"), 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("installed into " + installed + "\n"), std::string::npos) << outcome.output;
+  // The language chosen on the command line is the product's language.
+  std::string language;
+  zk::platform::RegistryStore store(registryFolder("ok") + "/local_machine.xml");
+  EXPECT_EQ(store.readValue(zk::installer::installedLanguageKey(false, true, "Zendrik Lumivo"),
+                            "Inno Setup: Language", language),
+            zk::platform::RegistryResult::ok);
+  EXPECT_EQ(language, "de");
+  // No web page: nobody is there to read it.
+  EXPECT_EQ(zk::test::fileSize(dir_.file("opened.txt")), -1);
+
+  // Into a file, a plain line at each tenth reached, ending at 100.
+  const std::vector<int> progress = progressLines(outcome.output);
+  ASSERT_FALSE(progress.empty()) << outcome.output;
+  EXPECT_LE(progress.size(), 11u);
+  EXPECT_EQ(progress.back(), 100);
+  for (size_t i = 0; i < progress.size(); ++i) {
+    EXPECT_EQ(progress[i] % 10, 0) << outcome.output;
+    if (i > 0) {
+      EXPECT_GT(progress[i], progress[i - 1]) << outcome.output;
+    }
+  }
+
+  // The events still reach the analytics collector.
+  EXPECT_TRUE(services_.waitFor([](const std::vector<zk::test::RecordedRequest>& records) {
+    for (const auto& record : records) {
+      if (record.path() == "/collect" && record.body.find("ea=BeginDownload001") != std::string::npos) return true;
+    }
+    return false;
+  }));
+}
+
+TEST_F(UnattendedRun, EachFailureEndsWithItsOwnCode) {
+  zk::test::FaultPlan stall;
+  stall.stallAtFileOffset = 2 << 20; // every byte arrives but this one
+  zk::test::FaultServer stalling(zk::test::randomBytes(4 << 20, 7), stall);
+  zk::test::FaultPlan cut;
+  cut.cutAfterBytes = 16 * 1024; // a delivery address that needs request after request
+  zk::test::FaultServer cutting(zk::test::randomBytes(4 << 20, 7), cut);
+  std::filesystem::create_directories(dir_.file("blocked"));
+  std::ofstream(dir_.file("blocked/file")) << "a file where a folder should be";
+
+  const struct {
+    const char* name;
+    std::string downloadUrl; // empty: nginx's
+    std::string md5;         // empty: the right one
+    std::string dir;         // empty: the default
+    int code;
+    std::string environment = "LC_ALL=C";
+  } cases[] = {
+      {"unreachable", zk::test::unreachableUrl("/LumivoSetup.exe"), "", "", 10},
+      {"stalled", stalling.url("/lumivo/LumivoSetup.exe"), "", "", 12},
+      {"overused", cutting.url("/cdn/LumivoSetup.exe"), "", "", 13},
+      {"digest", "", std::string(32, '0'), "", 14},
+      {"folder", "", "", dir_.file("blocked/file/Apps"), 6},
+      {"setup", "", "", "", 17, "ZK_FAKE_SETUP_MODE=fail"},
+  };
+  for (const auto& c : cases) {
+    Product product = servedProduct();
+    if (!c.downloadUrl.empty()) product.downloadUrl = c.downloadUrl;
+    if (!c.md5.empty()) product.md5 = c.md5;
+    std::vector<std::string> arguments = {"--unattended", "--accept-license"};
+    if (!c.dir.empty()) arguments.insert(arguments.end(), {"--dir", c.dir});
+
+    const Outcome outcome = run(c.name, arguments, product, c.environment);
+    EXPECT_EQ(outcome.code, c.code) << c.name << "\n" << outcome.output;
+    EXPECT_NE(outcome.output.find("(exit code " + std::to_string(c.code) + ")"), std::string::npos)
+        << c.name << "\n" << outcome.output;
+    const std::string folder = c.dir.empty() ? dir_.file(std::string(c.name) + "/programs/Zendrik") : c.dir;
+    EXPECT_EQ(zk::test::fileSize(folder + "/Zendrik Lumivo/Lumivo_NetFrameCheck.exe"), -1) << c.name;
+  }
+}
+
+TEST_F(UnattendedRun, WithoutTheLicenceNothingStarts) {
+  const Outcome outcome = run("refused", {"--unattended", "--dir", dir_.file("apps")}, servedProduct());
+  EXPECT_EQ(outcome.code, 3) << outcome.output;
+  EXPECT_NE(outcome.output.find("--accept-license"), std::string::npos) << outcome.output;
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("apps")));
+  // Not even the configuration was asked for.
+  EXPECT_TRUE(services_.records().empty());
+}
+
+TEST_F(UnattendedRun, BadArgumentsAreRefusedBeforeAnythingStarts) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* reason;
+  } cases[] = {
+      {{"--unattended", "--accept-license", "--folder", "/srv"}, "unknown argument \"--folder\""},
+      {{"--unattended", "--accept-license", "--language", "xx"}, "unknown language code \"xx\""},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run("bad", c.arguments, servedProduct());
+    EXPECT_EQ(outcome.code, 2) << outcome.output;
+    EXPECT_NE(outcome.output.find(c.reason), std::string::npos) << outcome.output;
+  }
+  EXPECT_TRUE(services_.records().empty());
+}
+
+} // namespace
