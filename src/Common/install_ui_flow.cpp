@@ -20,7 +20,6 @@
 #include "platform/file_system.h"
 #include "platform/process_spawn.h"
 #include "platform/url_opener.h"
-#include "report/event_sink.h"
 
 namespace zk::installer {
 
@@ -33,10 +32,6 @@ constexpr int kPollsBeforeTimeOut = 60;
 constexpr const char* kThankYouLabels[] = {
     "product_url_english", "product_url_japanese", nullptr,        "product_url_spanish",
     "product_url_german",  "product_url_french",   "product_url_russian", "product_url_portuguese"};
-
-void post(const char* category, const char* action, const std::string& label = {}) {
-  report::eventSink().postEvent(category, action, label);
-}
 
 uint32_t since(uint32_t start) { return platform::clock().tickCount() - start; }
 
@@ -60,7 +55,7 @@ void InstallUIMainWnd::endInstallation() {
 }
 
 int InstallUIMainWnd::failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests) {
-  post("DownloaderInfo00", "DownloaderFailed", label);
+  postEvent("DownloaderInfo00", "DownloaderFailed", label);
   if (countTooManyRequests) increaseRequestTooMuchTimes();
   ShowMessageBox(kind);
   ShowInstallFailed();
@@ -82,7 +77,7 @@ int InstallUIMainWnd::runInstallation() {
   const CWorkFolder& workFolder = *workFolder_;
 
   const uint32_t t0 = platform::clock().tickCount();
-  post("DownloaderInfo", "BeginDownload001");
+  postEvent("DownloaderInfo", "BeginDownload001");
 
   std::string folder;
   if (!workFolder.createWorkFolder(folder)) {
@@ -124,7 +119,7 @@ int InstallUIMainWnd::runInstallation() {
   const uint32_t t2 = platform::clock().tickCount();
   const std::string downloadMinutes = minutesText(t2 - t1);
   LOG(INFO) << " Download Totally Take " << downloadMinutes << " minutes And Send To Server";
-  post("DownloaderInfo00", "DownloadTime", downloadMinutes);
+  postEvent("DownloaderInfo00", "DownloadTime", downloadMinutes);
 
   switch (result) {
   case CDownLoadImpl::kComplete:
@@ -146,8 +141,8 @@ int InstallUIMainWnd::runInstallation() {
     return w.failInstallation("-5", ui::MessageKind::md5Mismatch);
   }
 
-  post("DownloaderInfo00", "DownloadSuccess001");
-  post("DownloaderInfo", "BeginInstall001");
+  postEvent("DownloaderInfo00", "DownloadSuccess001");
+  postEvent("DownloaderInfo", "BeginInstall001");
 
   const SetupCommand command = setupCommandFor(workFolder.isInnoSetup(), w.GetInstallDir());
   LOG(INFO) << " [Download File Path]: " << setupFile;
@@ -166,7 +161,7 @@ int InstallUIMainWnd::runInstallation() {
   for (;;) {
     if (setup.started() && (status = platform::waitForExit(setup.pid, kPollMs))) break;
     if (pauses > kPollsBeforeTimeOut) {
-      post("DownloaderInfo", "InstallFailed");
+      postEvent("DownloaderInfo", "InstallFailed");
       w.ShowInstallFailed();
       w.ShowMessageBox(ui::MessageKind::installTimedOut);
       w.endInstallation();
@@ -183,13 +178,13 @@ int InstallUIMainWnd::runInstallation() {
     // A setup program that reports failure has not installed the product:
     // the finish page says so instead of offering to start it.
     LOG(INFO) << " [Error]: the setup program failed: " << failure;
-    post("DownloaderInfo", "InstallFailed", failure);
+    postEvent("DownloaderInfo", "InstallFailed", failure);
     w.ShowInstallFailed();
     w.endInstallation();
     return -1;
   }
   w.ShowProgress(100.0f);
-  post("DownloaderInfo00", "InstallFinish001");
+  postEvent("DownloaderInfo00", "InstallFinish001");
 
   const int language = w.thankYouLanguage();
   if (language >= 0 && language < static_cast<int>(std::size(kThankYouLabels)) && kThankYouLabels[language]) {
@@ -204,7 +199,7 @@ int InstallUIMainWnd::runInstallation() {
 
   const std::string installMinutes = minutesText(since(t2));
   LOG(INFO) << " Install Totally Take " << installMinutes << " minutes And Send To Server";
-  post("DownloaderInfo00", "InstalllProgramTime", installMinutes);
+  postEvent("DownloaderInfo00", "InstalllProgramTime", installMinutes);
   return 0;
 }
 

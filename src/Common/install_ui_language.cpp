@@ -17,7 +17,6 @@
 #include "kit/combo.h"
 #include "kit/label.h"
 #include "platform/registry_store.h"
-#include "report/event_sink.h"
 
 namespace zk::installer {
 
@@ -26,7 +25,7 @@ void InstallUIMainWnd::DetectLanguage() {
   int index = country.languageIndex;
   if (languageList_ == nullptr || languageList_->count() < index + 1) index = 0;
   languageIndex_ = index;
-  report::eventSink().postEvent("DownloaderInfo00", "Country", country.label);
+  postEvent("DownloaderInfo00", "Country", country.label);
   // Selecting another item raises "itemselect", which loads the texts once.
   if (languageList_ != nullptr) languageList_->selectItem(index);
   LoadLanguageTexts();
@@ -45,7 +44,7 @@ void InstallUIMainWnd::LoadLanguageTexts() {
 
   if (const kit::Control* holder = findControl(language->licenceHolder)) {
     setText(licenceText_, holder->text());
-    report::eventSink().postEvent("DownloaderInfo00", "LanguageSetting", std::string(language->settingLabel));
+    postEvent("DownloaderInfo00", "LanguageSetting", std::string(language->settingLabel));
     if (licenceTextLayout_ != nullptr) licenceTextLayout_->setFixedHeight(language->licenceHeight);
   }
 

@@ -84,8 +84,8 @@ void InstallUIMainWnd::setText(kit::Control* control, const std::string& text) {
   if (control != nullptr) control->setText(text);
 }
 
-void InstallUIMainWnd::postEvent(const char* category, const char* action) {
-  report::eventSink().postEvent(category, action, "");
+void InstallUIMainWnd::postEvent(const char* category, const char* action, const std::string& label) {
+  report::eventSink().postEvent(category, action, label);
 }
 
 void InstallUIMainWnd::loadConfiguration() {

@@ -163,7 +163,7 @@ private:
   void handleLink(kit::Notification& notification);
   std::string labelText(std::string_view name) const;
   void setText(kit::Control* control, const std::string& text);
-  void postEvent(const char* category, const char* action);
+  void postEvent(const char* category, const char* action, const std::string& label = {});
   // The body of InstallThreadFunc.
   int runInstallation();
   // The flow's end: the finish page (endInstallation), after a failure's

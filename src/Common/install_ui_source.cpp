@@ -13,7 +13,6 @@
 #include "libcurl_tool.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "report/event_sink.h"
 
 namespace zk::installer {
 
@@ -102,7 +101,7 @@ std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> candidate
   }
   if (bestPosition != -1) {
     const std::string label(1, static_cast<char>('1' + bestPosition));
-    report::eventSink().postEvent("DownloaderInfo", "UrlUsed", label);
+    postEvent("DownloaderInfo", "UrlUsed", label);
     LOG(INFO) << " UrlUsed " << bestPosition << " " << candidates[static_cast<size_t>(bestPosition)];
     return candidates[static_cast<size_t>(bestPosition)];
   }
