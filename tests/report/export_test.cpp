@@ -35,7 +35,7 @@ TEST_F(ExportTest, EachNsisLogCallSendsItsOwnUsageLine) {
   zk::test::ChildProcess probe({ZK_EXPORT_PROBE_PATH, ZK_REPORT_LIBRARY_PATH, "nsislog"}, output);
   ASSERT_TRUE(services_.waitFor([](const auto& records) {
     return std::count_if(records.begin(), records.end(), [](const auto& r) { return r.path() == "/AddUserLog"; }) >= 2;
-  }));
+  })) << zk::test::readFile(output) << "\nservices:\n" << zk::test::readFile(dir_.file("services-output.txt"));
   // Both threads release their clients once their line is sent.
   const auto released = [&] {
     const std::string text = zk::test::readFile(output);
