@@ -92,6 +92,10 @@ errorcode CDownloadTaskManager::loadDownloadTask() {
 }
 
 void CDownloadTaskManager::saveDownloadTask(const std::function<void()>& flushData) {
+  writeTaskFile(snapshot(), flushData);
+}
+
+zk::taskfile::TaskFileContent CDownloadTaskManager::snapshot() const {
   zk::taskfile::TaskFileContent content;
   content.tasksCount = tasksCount;
   content.contentLength = contentLength;
@@ -105,6 +109,11 @@ void CDownloadTaskManager::saveDownloadTask(const std::function<void()>& flushDa
     content.tasks.push_back({task->StartPos, task->EndPos, task->DownloadedPos, task->RemotePath,
                              task->LocalPath, status, task->TaskId, task->RequestTimes});
   }
+  return content;
+}
+
+void CDownloadTaskManager::writeTaskFile(const zk::taskfile::TaskFileContent& content,
+                                         const std::function<void()>& flushData) const {
   if (flushData) flushData();
   zk::platform::writeFileAtomically(taskFilePath, zk::taskfile::render(content));
 }

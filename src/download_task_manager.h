@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "task_file.h"
 #include "task_manager.h"
 
 class CDownloadTaskManager : public CTaskManager {
@@ -28,6 +29,11 @@ public:
   // table has been read and before the file is written, so that the data the
   // file records is durable first. A write error is not reported.
   void saveDownloadTask(const std::function<void()>& flushData = {});
+  // saveDownloadTask in two halves, for a save finished on another thread:
+  // the table as the file records it now, and the write of such a record
+  // (which reads nothing of the table).
+  zk::taskfile::TaskFileContent snapshot() const;
+  void writeTaskFile(const zk::taskfile::TaskFileContent& content, const std::function<void()>& flushData) const;
   errorcode parseTaskFile();
   errorcode checkDownloadTask();
   bool taskFileExists() const;

@@ -14,6 +14,7 @@ int CDownloadThread::run() {
   } else {
     writer.begin(current, file, writeLock);
     tool.httpDownloadContent(current->RemotePath, current->DownloadedPos, current->EndPos, this);
+    writer.end();
     ++current->RequestTimes;
     current->TaskStatus = TASK_TRIED;
   }

@@ -12,7 +12,10 @@ int64_t DownloadInfo::getAverageSpeed() const {
 
 CDownloader::CDownloader(std::string url_, std::string localPath_, std::string taskFilePath_, int threadCount_)
     : url(std::move(url_)), localPath(std::move(localPath_)), taskFilePath(std::move(taskFilePath_)),
-      threadCount(threadCount_), tasks(url, localPath, taskFilePath), threads(localPath) {
+      threadCount(threadCount_), tasks(url, localPath, taskFilePath), threads(localPath),
+      saver([this](const zk::taskfile::TaskFileContent& content) {
+        tasks.writeTaskFile(content, [this] { threads.syncTargetFile(); });
+      }) {
   info.tick = zk::platform::clock().tickCount();
   controlThread = std::thread([this] { downloaderThread(); });
 }
@@ -68,11 +71,11 @@ void CDownloader::updateDownloadInfo() {
   info.downloadedSize = downloaded;
 }
 
-void CDownloader::saveTaskFile() {
+void CDownloader::saveTaskFile(SaveMode mode) {
   // A table that was never filled (no size could be read) has nothing to
   // record; writing it would throw away the resume state of an earlier run.
-  if (tasks.tasks().empty()) return;
-  tasks.saveDownloadTask([this] { threads.syncTargetFile(); });
+  if (!tasks.tasks().empty()) saver.post(tasks.snapshot());
+  if (mode == SaveMode::beforeReturning) saver.drain();
 }
 
 int CDownloader::downloaderThread() {
@@ -85,7 +88,7 @@ int CDownloader::downloaderThread() {
     case DOWNLOAD_RUN: {
       if (getDownloadInfo().progress / 10 > saves) {
         ++saves;
-        saveTaskFile();
+        saveTaskFile(SaveMode::inBackground);
       }
       if (!tasks.hasUnfinishedTask() && !threads.hasBusyThread()) {
         // Only this thread may end a run, and only if the owner did not stop it meanwhile.
@@ -114,12 +117,12 @@ int CDownloader::downloaderThread() {
       }
       if (!tasks.allTasksFinished()) {
         LOG(INFO) << " Stopping Download," << "Mission Failed";
-        saveTaskFile();
+        saveTaskFile(SaveMode::beforeReturning);
       }
       threads.stopIdleThreads();
       updateDownloadInfo();
       LOG(INFO) << " Stopping Download," << "Update DownloadInfo";
-      saveTaskFile();
+      saveTaskFile(SaveMode::beforeReturning);
       LOG(INFO) << " Download Stopped！";
       return 1;
     }

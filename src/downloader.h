@@ -22,6 +22,7 @@
 
 #include "download_task_manager.h"
 #include "download_thread_manager.h"
+#include "task_file_saver.h"
 
 struct DownloadInfo {
   uint32_t tick = 0;           // clock tick when the sample was taken
@@ -60,7 +61,10 @@ public:
 
 private:
   int downloaderThread();
-  void saveTaskFile();
+  // Saves the task file; at the progress steps without waiting for the
+  // write (the saver thread does it), on the way out before returning.
+  enum class SaveMode { inBackground, beforeReturning };
+  void saveTaskFile(SaveMode mode);
 
   std::string url;
   std::string localPath;
@@ -73,4 +77,6 @@ private:
   DownloadInfo info; // guarded by infoLock
   CDownloadTaskManager tasks;
   CDownloadThreadManager threads;
+  // Last: its thread uses the table's path and the pool's target file.
+  TaskFileSaver saver;
 };

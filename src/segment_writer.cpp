@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "http_header_text.h"
+#include "platform/clock.h"
 
 void SegmentWriter::begin(DownloadTask* task, TargetFile* file, std::mutex* writeLock) {
   task_ = task;
@@ -15,6 +16,17 @@ void SegmentWriter::begin(DownloadTask* task, TargetFile* file, std::mutex* writ
   announcedSize_ = 0;
   bodyOffset_ = -1;
   rejected_ = false;
+  batch_.clear();
+  batch_.reserve(kBatchBytes);
+}
+
+void SegmentWriter::end() {
+  const size_t gathered = batch_.size();
+  if (!writeBatch()) {
+    LOG(INFO) << " Thread: " << task_->TaskId << " Write Error. Task id：" << task_->TaskId
+              << " Download to:" << task_->DownloadedPos.load() << " Receive:" << gathered
+              << " Task EndPos:" << task_->EndPos;
+  }
 }
 
 void SegmentWriter::onHeaderLine(std::string_view line) {
@@ -66,9 +78,8 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
 
 size_t SegmentWriter::writeChunk(const char* data, size_t size) {
   // Only this worker moves its task's position, so it can be read without
-  // the lock; the write goes to an explicit offset (no shared file position),
-  // so workers write in parallel and the lock covers the position update.
-  const int64_t position = task_->DownloadedPos.load();
+  // the lock. The next byte of the segment follows the gathered ones.
+  const int64_t position = task_->DownloadedPos.load() + static_cast<int64_t>(batch_.size());
   if (bodyOffset_ > position) {
     // Writing here would leave the bytes in between unwritten.
     rejected_ = true;
@@ -76,19 +87,37 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
               << ", beyond " << position;
     return 0;
   }
-  // Bytes before DownloadedPos are already in the file.
+  // Bytes before the position are already in the file or gathered.
   const auto skip = static_cast<size_t>(std::min<int64_t>(position - bodyOffset_, static_cast<int64_t>(size)));
   bodyOffset_ += static_cast<int64_t>(skip);
   if (skip == size) return size;
 
   const int64_t room = task_->isComplete() ? 0 : task_->lastByte() - position + 1;
   const auto wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size - skip), std::max<int64_t>(room, 0)));
-  const size_t written = wanted > 0 ? file_->writeAt(position, data + skip, wanted) : 0;
-  bodyOffset_ += static_cast<int64_t>(written);
+  if (wanted == 0) return skip;
+  const uint32_t now = zk::platform::clock().tickCount();
+  if (batch_.empty()) batchSince_ = now;
+  batch_.insert(batch_.end(), data + skip, data + skip + wanted);
+  bodyOffset_ += static_cast<int64_t>(wanted);
 
-  // The position moves only after the bytes are in the file, so whoever reads
-  // it (the task file's save) never counts a byte that is not there.
+  const bool segmentDone = static_cast<int64_t>(wanted) == room;
+  if (segmentDone || batch_.size() >= kBatchBytes || now - batchSince_ >= kBatchMs) {
+    if (!writeBatch()) return 0;
+  }
+  return skip + wanted;
+}
+
+bool SegmentWriter::writeBatch() {
+  if (batch_.empty()) return true;
+  // One write at a time: parallel writes of large pieces into one file make
+  // the file system's inode lock spin, which costs more than they gain. The
+  // position moves only after the bytes are in the file, so whoever reads it
+  // (the task file's save) never counts a byte that is not there.
   std::lock_guard lock(*writeLock_);
+  const int64_t position = task_->DownloadedPos.load();
+  const size_t written = file_->writeAt(position, batch_.data(), batch_.size());
+  const bool whole = written == batch_.size();
+  batch_.clear();
   const int64_t reached = position + static_cast<int64_t>(written);
   if (!task_->lastSegment && reached == task_->EndPos + 1) {
     task_->DownloadedPos = task_->EndPos;
@@ -96,5 +125,5 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
   } else {
     task_->DownloadedPos = reached;
   }
-  return skip + written;
+  return whole;
 }

@@ -9,15 +9,24 @@
 // the Content-Length of a 200 - other than the one the segments were
 // planned for) writes nothing and ends the attempt.
 //
-// Threads: one writer per worker, used by that worker's transfer only. Bytes
-// go to explicit file offsets, so workers write in parallel; DownloadedPos
-// moves under the shared write lock once the bytes are written.
+// Bytes are gathered and written in pieces of up to kBatchBytes: a slow link
+// hands over a packet or two per chunk, and a write per chunk would cost a
+// system call and the file system's lock each time. A piece is written when
+// it is full, when it completes the segment, when its first byte waited
+// kBatchMs for company, and when the attempt ends; progress therefore lags
+// the network by at most kBatchMs while data flows. Bytes not yet written
+// are not counted anywhere, so a process killed meanwhile resumes correctly.
+//
+// Threads: one writer per worker, used by that worker's transfer only. Each
+// piece goes to its explicit file offset under the shared write lock, and
+// DownloadedPos moves under that lock once the bytes are written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "download_task.h"
 #include "target_file.h"
@@ -31,9 +40,17 @@ public:
   // One chunk of the body. Returns the number of bytes taken; fewer than size
   // ends the transfer (libcurl reports a write error).
   size_t onBodyChunk(const char* data, size_t size);
+  // The attempt is over (whatever its result): writes what is gathered.
+  void end();
+
+  static constexpr size_t kBatchBytes = 64 * 1024;
+  static constexpr uint32_t kBatchMs = 100;
 
 private:
   size_t writeChunk(const char* data, size_t size);
+  // Writes the gathered bytes at DownloadedPos and moves it; false when the
+  // file took fewer than all of them.
+  bool writeBatch();
 
   DownloadTask* task_ = nullptr;
   TargetFile* file_ = nullptr;
@@ -43,4 +60,6 @@ private:
   int64_t announcedSize_ = 0; // size of the whole content the answer announces, 0 if unknown
   int64_t bodyOffset_ = -1;   // file offset of the next body byte, -1 before the body
   bool rejected_ = false;
+  std::vector<char> batch_;   // gathered bytes, to go at DownloadedPos
+  uint32_t batchSince_ = 0;   // clock tick of the batch's first byte
 };

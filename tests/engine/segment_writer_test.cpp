@@ -6,6 +6,8 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "support/manual_clock.h"
+
 namespace {
 
 // A content whose every byte tells its offset apart from its neighbours'.
@@ -37,18 +39,21 @@ protected:
     task.contentLength = 3 * SEGMENT_SIZE;
   }
 
-  // Feeds one answer; returns false when the writer ended the transfer.
+  // Feeds one answer as one attempt; returns false when the writer ended the
+  // transfer.
   bool answer(const std::string& status, const std::string& range, int64_t bodyStart, int64_t bodyEnd,
               size_t chunk = 65536) {
     writer.begin(&task, &file, &lock);
     writer.onHeaderLine(status + "\r\n");
     if (!range.empty()) writer.onHeaderLine("Content-Range: " + range + "\r\n");
     writer.onHeaderLine("\r\n");
-    for (int64_t at = bodyStart; at < bodyEnd; at += static_cast<int64_t>(chunk)) {
+    bool taken = true;
+    for (int64_t at = bodyStart; at < bodyEnd && taken; at += static_cast<int64_t>(chunk)) {
       const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), bodyEnd - at));
-      if (writer.onBodyChunk(source.data() + at, n) != n) return false;
+      taken = writer.onBodyChunk(source.data() + at, n) == n;
     }
-    return true;
+    writer.end();
+    return taken;
   }
 
   std::string written() {
@@ -138,6 +143,47 @@ TEST_F(SegmentWriterTest, RangeStartingBeforeThePositionSkipsWhatIsThere) {
   const std::string data = written();
   EXPECT_EQ(data.substr(SEGMENT_SIZE + 1000), source.substr(SEGMENT_SIZE + 1000, SEGMENT_SIZE - 1000));
   EXPECT_EQ(data.substr(SEGMENT_SIZE, 1000), std::string(1000, '\0'));
+}
+
+TEST_F(SegmentWriterTest, GatheredBytesCountOnlyOnceTheyAreInTheFile) {
+  zk::test::ManualClock clock(0xFFFFFFF0u); // the tick count wraps on the way
+  zk::platform::setClock(&clock);
+  planTask(false);
+  const int64_t s = task.StartPos;
+  writer.begin(&task, &file, &lock);
+  writer.onHeaderLine("HTTP/1.1 206 Partial Content\r\n");
+  writer.onHeaderLine("Content-Range: bytes 1048576-2097151/3145728\r\n");
+  int64_t fed = 0;
+  const auto feed = [&](size_t n) {
+    ASSERT_EQ(writer.onBodyChunk(source.data() + s + fed, n), n);
+    fed += static_cast<int64_t>(n);
+  };
+  const auto inFile = [&](int64_t n) {
+    EXPECT_EQ(task.DownloadedPos, s + n);
+    EXPECT_EQ(written().substr(static_cast<size_t>(s)), source.substr(static_cast<size_t>(s), static_cast<size_t>(n)));
+  };
+
+  // A few packets of a slow link wait for company, uncounted.
+  feed(1400);
+  feed(2800);
+  EXPECT_EQ(task.DownloadedPos, s);
+  EXPECT_EQ(written().size(), 0u);
+  // Once the first of them waited long enough, the next chunk writes them all.
+  clock.advance(SegmentWriter::kBatchMs);
+  feed(1400);
+  inFile(5600);
+  // A full batch is written at once, however little time passed.
+  while (fed + 16384 - 5600 < static_cast<int64_t>(SegmentWriter::kBatchBytes)) feed(16384);
+  inFile(5600);
+  feed(16384);
+  inFile(fed);
+  // The end of the attempt writes the rest: a transfer cut in the middle of
+  // a batch keeps every byte it received.
+  feed(777);
+  inFile(fed - 777);
+  writer.end();
+  inFile(fed);
+  zk::platform::setClock(nullptr);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // by the reporting tests.
 #pragma once
 
-#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "fixed_probe.h"
 #include "platform/clock.h"
 #include "services_process.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 namespace zk::test {
@@ -31,19 +31,6 @@ protected:
   TempDir dir_;
   ServicesProcess services_;
   FixedProbe probe_;
-};
-
-// A clock the test moves by hand; real durations are the clock's own.
-class ManualClock final : public platform::Clock {
-public:
-  explicit ManualClock(uint32_t start) : now_(start) {}
-  uint32_t tickCount() override { return now_.load(); }
-  void sleep(uint32_t ms) override { now_ += ms; }
-  std::chrono::milliseconds realDuration(uint32_t ms) override { return std::chrono::milliseconds(ms); }
-  void advance(uint32_t ms) { now_ += ms; }
-
-private:
-  std::atomic<uint32_t> now_;
 };
 
 } // namespace zk::test
