@@ -138,4 +138,21 @@ std::string tracePair(int result) {
   return "===before GetDownloaderInfo\nGetDownloaderInfo from server -- " + std::to_string(result) + "\n";
 }
 
+const std::vector<std::pair<std::string, std::string>>& shippedPackageFields() {
+  static const std::vector<std::pair<std::string, std::string>> fields = {
+      {"configState", "2"},
+      {"configSource", "2"},
+      {"fileSize", "1435451"},
+      {"softwareId", "301"},
+      {"softwareName", "Zendrik Lumivo"},
+      {"softwareVersion", "5.0.0.0"},
+      {"downloadUrl", "http://dl.zendrik.example/download/ZendrikSetup_en.exe"},
+      {"processName", "Lumivo_NetFrameCheck.exe"},
+      {"extraDownloadUrl", "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
+      {"urlList", "http://dl.zendrik.example/download/ZendrikSetup_en.exe | "
+                  "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
+  };
+  return fields;
+}
+
 } // namespace zk::configtest

@@ -66,6 +66,10 @@ std::string describe(const CConfigure& configuration);
 // field fails the test.
 std::string describeDefault(const std::vector<std::pair<std::string, std::string>>& changes = {});
 
+// The changes (for describeDefault) that the package block shipped in the
+// skin makes, apart from its digest, which the build writes in.
+const std::vector<std::pair<std::string, std::string>>& shippedPackageFields();
+
 // The trace file's lines for one attempt with that result code.
 std::string tracePair(int result);
 

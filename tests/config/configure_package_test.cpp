@@ -51,22 +51,10 @@ TEST_F(ConfigPackage, TheShippedBlockIsReadFromTheMainWindowsControls) {
     return std::nullopt;
   }),
             1);
-  EXPECT_EQ(describe(configuration),
-            describeDefault({
-                {"configState", "2"},
-                {"configSource", "2"},
-                {"fileSize", "1435451"},
-                {"softwareId", "301"},
-                {"softwareName", "Zendrik Lumivo"},
-                {"softwareVersion", "5.0.0.0"},
-                {"downloadUrl", "http://dl.zendrik.example/download/ZendrikSetup_en.exe"},
-                {"processName", "Lumivo_NetFrameCheck.exe"},
-                {"extraDownloadUrl", "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
-                {"urlList", "http://dl.zendrik.example/download/ZendrikSetup_en.exe | "
-                            "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
-                // The build writes the digest of the demo's setup program in.
-                {"md5", zk::test::md5OfFile(ZK_FAKE_SETUP_PATH)},
-            }));
+  auto expected = zk::configtest::shippedPackageFields();
+  // The build writes the digest of the demo's setup program in.
+  expected.emplace_back("md5", zk::test::md5OfFile(ZK_FAKE_SETUP_PATH));
+  EXPECT_EQ(describe(configuration), describeDefault(expected));
 }
 
 TEST_F(ConfigPackage, EveryKeyIsReadAndAbsentLabelsGiveEmptyTextsAndZero) {

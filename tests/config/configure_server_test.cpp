@@ -82,20 +82,6 @@ const std::map<std::string, std::string> kPackageLabels = {
     {"Filesize", "1435451"},
 };
 
-const Changes kPackageFields = {
-    {"configState", "2"},
-    {"configSource", "2"},
-    {"fileSize", "1435451"},
-    {"softwareId", "301"},
-    {"softwareName", "Zendrik Lumivo"},
-    {"softwareVersion", "5.0.0.0"},
-    {"downloadUrl", "http://dl.zendrik.example/download/ZendrikSetup_en.exe"},
-    {"processName", "Lumivo_NetFrameCheck.exe"},
-    {"extraDownloadUrl", "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
-    {"urlList", "http://dl.zendrik.example/download/ZendrikSetup_en.exe | "
-                "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
-};
-
 // A reply with the product's names and one address, and extra elements.
 std::string replyWith(const std::string& elements) {
   return "<Downloader><Software_name>Zendrik Vault</Software_name><Process_name>Vault.exe</Process_name>"
@@ -174,7 +160,7 @@ TEST_F(ConfigServer, ThreeFailedAttemptsFallBackToThePackageBlock) {
 
     CConfigure configuration(46, 1033, 102);
     EXPECT_EQ(configuration.load(lookupOf(kPackageLabels)), 1);
-    EXPECT_EQ(describe(configuration), describeDefault(kPackageFields));
+    EXPECT_EQ(describe(configuration), describeDefault(zk::configtest::shippedPackageFields()));
     EXPECT_EQ(zk::test::readFile(CConfigure::traceFilePath()), tracePair(c.result) + tracePair(c.result) +
                                                                    tracePair(c.result));
     captureLog();
