@@ -145,18 +145,25 @@ errorcode CDownloadTaskManager::parseTaskFile() {
 errorcode CDownloadTaskManager::checkDownloadTask() {
   const int64_t probed = getContentLength();
   if (probed != contentLength) return EC_CONTENT_LENGTH_CHANGED;
-  int64_t expected = 0;
+  // The numbers come from a file that may have been edited by hand: each
+  // task must start where the one before ended and end within the content,
+  // and only the last may end at the content length (no sum may overflow).
+  bool reachedEnd = false;
+  int64_t next = 0;
   for (const auto& task : allTasks) {
-    if (task->StartPos != (static_cast<int64_t>(task->TaskId) - 1) * SEGMENT_SIZE || task->StartPos != expected)
+    if (reachedEnd || task->StartPos != (static_cast<int64_t>(task->TaskId) - 1) * SEGMENT_SIZE ||
+        task->StartPos != next)
       return EC_TASK_FILE_BROKEN;
+    if (task->EndPos < task->StartPos || task->EndPos > contentLength) return EC_TASK_FILE_BROKEN;
     // A position outside its segment, or a segment called finished that is
     // not, would resume into a damaged file.
     const int64_t position = task->DownloadedPos;
     if (position < task->StartPos || position > task->EndPos) return EC_TASK_FILE_BROKEN;
     if (task->TaskStatus == TASK_FINISHED && !task->isComplete()) return EC_TASK_FILE_BROKEN;
-    expected = task->EndPos + 1;
+    reachedEnd = task->EndPos == contentLength;
+    if (!reachedEnd) next = task->EndPos + 1;
   }
-  if (expected != contentLength + 1) return EC_TASK_FILE_BROKEN;
+  if (!reachedEnd) return EC_TASK_FILE_BROKEN;
   // The target file must still hold every byte the tasks count as written
   // (it may have been deleted or cut while the task file stayed).
   int64_t written = 0;

@@ -154,6 +154,12 @@ TEST_F(TaskFileLoading, RejectsWhatWouldResumeIntoADamagedFile) {
       {"more written than the target holds", [](auto& c) { c.tasks[1].downloadedPos = 1600000; },
        EC_TASK_FILE_BROKEN},
       {"no tasks", [](auto& c) { c.tasks.clear(); }, EC_TASK_FILE_BROKEN},
+      // Hand-edited numbers that no sum may be made of.
+      {"end at the largest number", [](auto& c) { c.tasks[1].endPos = INT64_MAX; }, EC_TASK_FILE_BROKEN},
+      {"end before start", [](auto& c) { c.tasks[1].endPos = 1048000; }, EC_TASK_FILE_BROKEN},
+      {"a task after the last", [](auto& c) { c.tasks.push_back({3670017, 3670017, 3670017, c.tasks[2].remotePath,
+                                                                  c.tasks[2].localPath, TASK_TRIED, 4, 0}); },
+       EC_TASK_FILE_BROKEN},
   };
   for (const auto& c : cases) {
     zk::taskfile::TaskFileContent content = saved;
