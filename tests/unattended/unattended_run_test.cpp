@@ -85,6 +85,19 @@ protected:
     return outcome;
   }
 
+  // A setup program told to hang writes its PID into the folder it was
+  // given; it is ours (started by the installer we started) and ends here.
+  static void stopHangingSetup(const std::string& below) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(below)) {
+      if (entry.path().filename() != "zk-fake-setup.pid") continue;
+      const pid_t pid = static_cast<pid_t>(std::stol(readFile(entry.path().string())));
+      ASSERT_GT(pid, 1);
+      ::kill(pid, SIGKILL);
+      return;
+    }
+    ADD_FAILURE() << "the setup program was not started below " << below;
+  }
+
   std::string registryFolder(const std::string& name) const { return dir_.file(name) + "/registry"; }
 
   // The numbers of the plain progress lines, in order.
@@ -160,6 +173,7 @@ TEST_F(UnattendedRun, EachFailureEndsWithItsOwnCode) {
     std::string dir;         // empty: the default
     int code;
     std::string environment = "LC_ALL=C";
+    bool productRunning = false; // a process of the product's name runs meanwhile
   } cases[] = {
       {"unreachable", zk::test::unreachableUrl("/LumivoSetup.exe"), "", "", 10},
       {"stalled", stalling.url("/lumivo/LumivoSetup.exe"), "", "", 12},
@@ -167,8 +181,17 @@ TEST_F(UnattendedRun, EachFailureEndsWithItsOwnCode) {
       {"digest", "", std::string(32, '0'), "", 14},
       {"folder", "", "", dir_.file("blocked/file/Apps"), 6},
       {"setup", "", "", "", 17, "ZK_FAKE_SETUP_MODE=fail"},
+      {"running", "", "", "", 5, "LC_ALL=C", true},
+      {"hanging", "", "", "", 15, "ZK_FAKE_SETUP_MODE=hang"},
+      // A file where the temporary folder should be: no work folder.
+      {"work", "", "", "", 16, "TMPDIR=" + dir_.file("blocked/file")},
   };
+  // The product's process: a copy of sleep under the product's file name.
+  const std::string productProcess = dir_.file("Lumivo_NetFrameCheck.exe");
+  std::filesystem::copy_file("/bin/sleep", productProcess);
   for (const auto& c : cases) {
+    std::unique_ptr<zk::test::ChildProcess> running;
+    if (c.productRunning) running = std::make_unique<zk::test::ChildProcess>(std::vector<std::string>{productProcess, "300"});
     Product product = servedProduct();
     if (!c.downloadUrl.empty()) product.downloadUrl = c.downloadUrl;
     if (!c.md5.empty()) product.md5 = c.md5;
@@ -181,6 +204,7 @@ TEST_F(UnattendedRun, EachFailureEndsWithItsOwnCode) {
         << c.name << "\n" << outcome.output;
     const std::string folder = c.dir.empty() ? dir_.file(std::string(c.name) + "/programs/Zendrik") : c.dir;
     EXPECT_EQ(zk::test::fileSize(folder + "/Zendrik Lumivo/Lumivo_NetFrameCheck.exe"), -1) << c.name;
+    if (std::string(c.name) == "hanging") stopHangingSetup(dir_.file(c.name));
   }
 }
 
