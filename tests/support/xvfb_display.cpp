@@ -33,8 +33,11 @@ XvfbDisplay::XvfbDisplay() {
     }
   }
   if (display_.empty()) throw std::runtime_error("XvfbDisplay: no free display number");
+  // -noreset: an X server resets when its last client goes and refuses
+  // connections meanwhile; the readiness probe below is such a last client,
+  // and the program a test starts right after it would find no display.
   xvfb_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+      std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
       dir_.file("xvfb.log"));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!std::filesystem::exists(socket)) {

@@ -25,7 +25,9 @@ zk_xvfb_start() {
   first=$((100 + ($$ % 500) * 4))
   for ((n = first; n < first + 400; n++)); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >"$state/xvfb.log" 2>&1 &
+    # -noreset: the server would reset (refusing connections meanwhile)
+    # each time its last client goes, the readiness probe among them.
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset </dev/null >"$state/xvfb.log" 2>&1 &
     pid=$!
     for ((i = 0; i < 600; i++)); do
       kill -0 "$pid" 2>/dev/null || break
