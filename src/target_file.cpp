@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/file_system.h"
 
 TargetFile::~TargetFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -13,12 +14,7 @@ bool TargetFile::open(const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
   // Whoever placed a link or a special file at the path chose where the
   // bytes would go: open neither, so that the download fails instead.
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-  struct stat info {};
-  if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_ = zk::platform::openRegularFile(path, O_RDWR | O_CREAT, 0644);
   return fd_ >= 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ bool createFolders(const std::string& path);
 bool deleteFile(const std::string& path);
 
 bool fileExists(const std::string& path);
+
+// A descriptor (close-on-exec) for the regular file at path, opened with
+// flags (and mode when they create it); -1 when it cannot be opened or path
+// names a symbolic link or anything but a regular file, so that nothing is
+// read from or written through what someone else placed there.
+int openRegularFile(const std::string& path, int flags, mode_t mode = 0);
 
 // The file at path opened for appending (created 0644 when missing), for a
 // log in a folder others may write into; null when it cannot be opened or

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "support/argument_vector.h"
 
 namespace {
 
 using zk::platform::isDebugArgument;
 using zk::platform::isHelpArgument;
+using zk::test::ArgumentVector;
 
 TEST(Console, OnlyTheSingleExactArgumentCounts) {
   const struct {
@@ -36,13 +38,10 @@ TEST(Console, OnlyTheSingleExactArgumentCounts) {
   for (const auto& c : cases) {
     std::vector<std::string> words = {"zendrik-setup"};
     words.insert(words.end(), c.arguments.begin(), c.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(words.size());
+    ArgumentVector line(words);
     const std::string shown = ::testing::PrintToString(c.arguments);
-    EXPECT_EQ(isDebugArgument(argc, argv.data()), c.debug) << shown;
-    EXPECT_EQ(isHelpArgument(argc, argv.data()), c.help) << shown;
+    EXPECT_EQ(isDebugArgument(line.argc(), line.argv()), c.debug) << shown;
+    EXPECT_EQ(isHelpArgument(line.argc(), line.argv()), c.help) << shown;
   }
 }
 
