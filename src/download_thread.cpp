@@ -1,7 +1,8 @@
 #include "download_thread.h"
 
-CDownloadThread::CDownloadThread(std::mutex* lock, TargetFile* targetFile, const CurlShare* curlShare)
-    : CThread(lock), file(targetFile), share(curlShare) {}
+CDownloadThread::CDownloadThread(std::mutex* lock, zk::platform::AutoResetEvent* ended, TargetFile* targetFile,
+                                 const CurlShare* curlShare)
+    : CThread(lock, ended), file(targetFile), share(curlShare) {}
 
 // The OS thread must end before this object's members go.
 CDownloadThread::~CDownloadThread() { join(); }

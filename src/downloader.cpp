@@ -43,7 +43,10 @@ void CDownloader::start() {
   state.compare_exchange_strong(expected, DOWNLOAD_RUN);
 }
 
-void CDownloader::stop() { state = DOWNLOAD_STOP; }
+void CDownloader::stop() {
+  state = DOWNLOAD_STOP;
+  threads.wakeControl();
+}
 
 void CDownloader::waitForControlThread() {
   if (controlThread.joinable()) controlThread.join();
@@ -103,7 +106,7 @@ int CDownloader::downloaderThread() {
       tasks.requeueTasks();
       updateDownloadInfo();
       while (tasks.hasWaitingTask() && threads.hasIdleThread()) threads.dispatchTask(tasks.takeTask());
-      zk::platform::clock().sleep(1);
+      threads.waitForActivity(kRunPassMs);
       break;
     }
     default:

@@ -1,7 +1,10 @@
 // One download of one URL into one target file: a task table, a worker pool,
 // and the control thread that hands segments to idle workers, puts back what
 // did not finish, saves the task file as the download advances, and keeps a
-// progress sample that the owner polls.
+// progress sample that the owner polls. While the download runs, the control
+// thread sleeps until a worker ends an attempt, the owner stops it, or
+// kRunPassMs pass (for the sample and the progress-step saves): a worker is
+// given its next segment at once, and an idle link costs no wake-ups.
 //
 // Call order: construct (the control thread starts at once); downloadInit; on
 // success start; poll state and getDownloadInfo; stop (or wait for state to
@@ -38,6 +41,7 @@ struct DownloadInfo {
 class CDownloader {
 public:
   enum : int32_t { DOWNLOAD_STOP = 0, DOWNLOAD_RUN = 1, DOWNLOAD_WAIT = 2 };
+  static constexpr uint32_t kRunPassMs = 10;
 
   CDownloader(std::string url, std::string localPath, std::string taskFilePath, int threadCount);
   ~CDownloader();

@@ -1,6 +1,6 @@
 #include "thread.h"
 
-CThread::CThread(std::mutex* lock) : writeLock(lock) {}
+CThread::CThread(std::mutex* lock, zk::platform::AutoResetEvent* ended) : writeLock(lock), attemptEnded(ended) {}
 
 CThread::~CThread() { join(); }
 
@@ -35,6 +35,7 @@ void CThread::threadProc() {
       // A request to exit made during the job stands.
       int32_t expected = THREAD_WORK;
       state.compare_exchange_strong(expected, THREAD_IDLE);
+      if (attemptEnded != nullptr) attemptEnded->signal();
       break;
     }
     default:

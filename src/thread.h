@@ -3,7 +3,8 @@
 //
 // Threads: state is atomic; the control thread writes it to wake or stop the
 // worker and reads it to collect idle workers; the worker writes it when its
-// job is done. The current task is set only while the worker is idle.
+// job is done, and then gives the pool's attempt-ended signal. The current
+// task is set only while the worker is idle.
 #pragma once
 
 #include <atomic>
@@ -18,7 +19,8 @@ class CThread {
 public:
   enum : int32_t { THREAD_EXIT = 0, THREAD_WORK = 1, THREAD_IDLE = 2 };
 
-  explicit CThread(std::mutex* writeLock);
+  // attemptEnded (may be null) is signalled whenever a job is done.
+  CThread(std::mutex* writeLock, zk::platform::AutoResetEvent* attemptEnded);
   virtual ~CThread();
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;
@@ -49,5 +51,6 @@ private:
   std::atomic<int32_t> state{THREAD_IDLE};
   DownloadTask* task = nullptr;
   zk::platform::AutoResetEvent wakeEvent;
+  zk::platform::AutoResetEvent* attemptEnded;
   std::atomic<bool> exited{false};
 };

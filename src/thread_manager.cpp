@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
 #include "platform/write_lock.h"
 
 CThreadManager::CThreadManager() : writeLock(&zk::platform::downloadWriteLock()) {}
@@ -39,6 +40,10 @@ void CThreadManager::collectIdleThreads() {
     }
   }
   busyThreads = std::move(stillBusy);
+}
+
+bool CThreadManager::waitForActivity(uint32_t ms) {
+  return activity.waitFor(zk::platform::clock().realDuration(ms));
 }
 
 void CThreadManager::stopIdleThreads() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +33,12 @@ public:
   bool hasBusyThread() const { return !busyThreads.empty(); }
   bool hasIdleThread() const { return !idleThreads.empty(); }
 
+  // Waits until a worker ends an attempt or wakeControl is called, at most
+  // ms on the engine's clock; true if woken.
+  bool waitForActivity(uint32_t ms);
+  // Ends a waitForActivity now (or the next one, if none is waiting).
+  void wakeControl() { activity.signal(); }
+
   size_t workerCount() const { return workers.size(); }
   size_t exitedWorkerCount() const;
 
@@ -46,6 +53,8 @@ protected:
   std::vector<CThread*> busyThreads;
   // "mutex_for_downloadthread": one lock for every pool of the process.
   std::mutex* writeLock;
+  // Signalled by every worker whose attempt has ended.
+  zk::platform::AutoResetEvent activity;
 
 private:
   std::vector<std::unique_ptr<CThread>> workers;

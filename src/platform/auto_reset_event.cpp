@@ -16,4 +16,11 @@ void AutoResetEvent::wait() {
   signalled_ = false;
 }
 
+bool AutoResetEvent::waitFor(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  const bool signalled = changed_.wait_for(lock, timeout, [this] { return signalled_; });
+  signalled_ = false;
+  return signalled;
+}
+
 } // namespace zk::platform

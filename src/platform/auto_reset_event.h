@@ -4,6 +4,7 @@
 // Thread-safety: signal and wait may be called from any threads.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -14,6 +15,8 @@ public:
   void signal();
   // Blocks until the event is signalled, then resets it.
   void wait();
+  // Like wait, but gives up after timeout (real time); true if signalled.
+  bool waitFor(std::chrono::milliseconds timeout);
 
 private:
   std::mutex mutex_;

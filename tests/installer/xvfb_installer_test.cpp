@@ -87,10 +87,15 @@ protected:
     return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
   }
 
+  // A window can be mapped at its size a moment before it is first painted:
+  // grab again until the picture holds more than an empty screen.
   void screenshot(const std::string& name) {
     const std::string path = artefacts + name + ".png";
-    EXPECT_EQ(zk::test::runProgram(display->onDisplay({ZK_KITVIEW_PATH, "--grab-screen", path})), 0);
-    EXPECT_GT(zk::test::fileSize(path), 10000) << path;
+    int grabbed = -1;
+    EXPECT_TRUE(eventually([&] {
+      grabbed = zk::test::runProgram(display->onDisplay({ZK_KITVIEW_PATH, "--grab-screen", path}));
+      return grabbed == 0 && zk::test::fileSize(path) > 10000;
+    })) << path << ": exit " << grabbed << ", " << zk::test::fileSize(path) << " bytes";
   }
 
   void TearDown() override {
