@@ -15,6 +15,10 @@
 // also wakes the reader whenever its buffer or window runs short, so a raised
 // mark cannot hold the sender back.
 //
+// The cap stays below what one large packet of a fast link brings (up to
+// 64 KiB on loopback): a higher mark waits for a second one, which measured
+// slower there.
+//
 // What it costs: data waits in the kernel for at most kWakeMs while the rate
 // holds; if the server slows down abruptly, bytes below the mark wait until
 // more arrive or the attempt ends (then they are fetched again).
@@ -33,7 +37,7 @@ class SocketRegistry;
 class ReceiveBatching {
 public:
   static constexpr int64_t kWakeMs = 10;
-  static constexpr int kMaxLowWater = 64 * 1024;
+  static constexpr int kMaxLowWater = 32 * 1024;
   static constexpr int kMinLowWater = 4 * 1024;
   static constexpr int64_t kTailMargin = 32 * 1024;
 

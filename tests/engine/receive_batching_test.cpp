@@ -73,7 +73,7 @@ TEST(ReceiveBatching, TheMarkNeverHoldsBackTheEndOfAnAnswer) {
       {-1, 50e6, 1},            // length unknown
       {1 << 20, 0, 1},          // rate not known yet
       {1 << 20, 2.5e6, 25000},  // 10 ms worth at 2.5 MB/s
-      {1 << 20, 1e9, 65536},    // a fast link: the cap
+      {1 << 20, 1e9, 32768},    // a fast link: the cap
       {40 * 1024, 1e9, 8192},   // near the end: what remains, less the margin
       {35 * 1024, 1e9, 1},      // too little left to be worth a mark
       {100, 1e9, 1},

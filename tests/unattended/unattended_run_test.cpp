@@ -8,7 +8,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sched.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "Common/installed_language.h"
 #include "platform/registry_store.h"
@@ -52,27 +54,28 @@ protected:
     return product;
   }
 
-  // Runs zendrik-setup with arguments while the service answers product.
+  // Starts zendrik-setup with arguments while the service answers product.
   // Every run has temporary, program-files, registry and runtime folders of
-  // its own below the folder `name`.
-  Outcome run(const std::string& name, const std::vector<std::string>& arguments, const Product& product,
-              const std::string& environment = "LC_ALL=C") {
+  // its own below the folder `name`. The command line may start with a
+  // prefix that runs the installer in namespaces of its own.
+  std::unique_ptr<zk::test::ChildProcess> start(const std::string& name, const std::vector<std::string>& arguments,
+                                                const Product& product, const std::string& environment = "LC_ALL=C",
+                                                const std::vector<std::string>& prefix = {}) {
     services_.reply("/QueryDownloader", zk::test::configurationXml(product));
     const std::string folder = dir_.file(name);
     std::filesystem::create_directories(folder + "/tmp");
-    std::vector<std::string> argv = {"env",
-                                     "TMPDIR=" + folder + "/tmp",
-                                     "XDG_RUNTIME_DIR=" + folder,
-                                     "ZK_PROGRAM_FILES=" + folder + "/programs",
-                                     "ZK_REGISTRY_DIR=" + registryFolder(name),
-                                     "ZK_URL_OPENER=" + opener(),
-                                     "ZK_CLOCK_SPEED=20",
-                                     "LC_ALL=C",
-                                     environment,
-                                     ZK_SETUP_PATH};
+    std::vector<std::string> argv = prefix;
+    argv.insert(argv.end(), {"env", "TMPDIR=" + folder + "/tmp", "XDG_RUNTIME_DIR=" + folder,
+                             "ZK_PROGRAM_FILES=" + folder + "/programs", "ZK_REGISTRY_DIR=" + registryFolder(name),
+                             "ZK_URL_OPENER=" + opener(), "ZK_CLOCK_SPEED=20", "LC_ALL=C", environment, ZK_SETUP_PATH});
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const std::string outputPath = folder + "/output.txt";
-    zk::test::ChildProcess setup(argv, outputPath);
+    return std::make_unique<zk::test::ChildProcess>(argv, outputPath(name));
+  }
+
+  std::string outputPath(const std::string& name) const { return dir_.file(name) + "/output.txt"; }
+
+  // Waits for the run `name` to end by itself.
+  Outcome finish(const std::string& name, zk::test::ChildProcess& setup) {
     Outcome outcome;
     // A guard against a hang, not a measure of speed.
     if (zk::test::eventually([&] { return !setup.running(); }, std::chrono::seconds(120))) {
@@ -81,8 +84,14 @@ protected:
     } else {
       setup.stop(SIGKILL, std::chrono::seconds(5));
     }
-    outcome.output = readFile(outputPath);
+    outcome.output = readFile(outputPath(name));
     return outcome;
+  }
+
+  Outcome run(const std::string& name, const std::vector<std::string>& arguments, const Product& product,
+              const std::string& environment = "LC_ALL=C", const std::vector<std::string>& prefix = {}) {
+    const auto setup = start(name, arguments, product, environment, prefix);
+    return finish(name, *setup);
   }
 
   // A setup program told to hang writes its PID into the folder it was
@@ -206,6 +215,82 @@ TEST_F(UnattendedRun, EachFailureEndsWithItsOwnCode) {
     EXPECT_EQ(zk::test::fileSize(folder + "/Zendrik Lumivo/Lumivo_NetFrameCheck.exe"), -1) << c.name;
     if (std::string(c.name) == "hanging") stopHangingSetup(dir_.file(c.name));
   }
+}
+
+// The install folder on a file system of 1 MiB, mounted in a mount namespace
+// of the run's own (it goes with the run). Making it needs root, as the suite
+// has on the project's machine and in CI.
+TEST_F(UnattendedRun, AFullDiskEndsWithCode7) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  const std::string small = dir_.file("small");
+  std::filesystem::create_directories(small);
+  const Outcome full =
+      run("full", {"--unattended", "--accept-license", "--dir", small + "/Apps"}, servedProduct(), "LC_ALL=C",
+          {"unshare", "--mount", "--", "sh", "-c", "mount -t tmpfs -o size=1m zk-small \"$0\" && exec \"$@\"", small});
+  EXPECT_EQ(full.code, 7) << full.output;
+  EXPECT_NE(full.output.find("(exit code 7)"), std::string::npos) << full.output;
+  EXPECT_EQ(zk::test::fileSize(small + "/Apps/Zendrik Lumivo/Lumivo_NetFrameCheck.exe"), -1);
+}
+
+// The test process moves into a network namespace of its own before the
+// servers start: the loopback device, and a TUN device that nothing is
+// attached to but that is up, so it counts as the network. Taking it down
+// loses the network for this test's installer and for nobody else. Making
+// the namespace needs root.
+class OwnNetwork {
+protected:
+  OwnNetwork() {
+    made_ = ::unshare(CLONE_NEWNET) == 0 && zk::test::runProgram({"ip", "link", "set", "lo", "up"}) == 0 &&
+            zk::test::runProgram({"ip", "tuntap", "add", "dev", kDevice, "mode", "tun"}) == 0 &&
+            zk::test::runProgram({"ip", "link", "set", kDevice, "up"}) == 0;
+  }
+  static constexpr const char* kDevice = "zk-net0";
+  bool made_ = false;
+};
+
+class UnattendedRunOwnNetwork : public OwnNetwork, public UnattendedRun {};
+
+TEST_F(UnattendedRunOwnNetwork, LosingTheNetworkDuringTheDownloadEndsWithCode11) {
+  if (!made_) GTEST_SKIP() << "making a network namespace needs root";
+  zk::test::FaultPlan slow;
+  slow.bytesPerSecond = 256 * 1024; // the download takes long enough to lose the network in it
+  zk::test::FaultServer server(zk::test::randomBytes(4 << 20, 7), slow);
+  Product product = servedProduct();
+  product.downloadUrl = server.url("/lumivo/LumivoSetup.exe");
+  const auto setup = start("offline", {"--unattended", "--accept-license"}, product);
+  EXPECT_TRUE(zk::test::eventually([&] {
+    for (const auto& request : server.requestLog()) {
+      if (request.method == "GET" && !request.range.empty()) return true;
+    }
+    return !setup->running();
+  }));
+  ASSERT_EQ(zk::test::runProgram({"ip", "link", "set", kDevice, "down"}), 0);
+  const Outcome outcome = finish("offline", *setup);
+  EXPECT_EQ(outcome.code, 11) << outcome.output;
+  EXPECT_NE(outcome.output.find("(exit code 11)"), std::string::npos) << outcome.output;
+}
+
+TEST_F(UnattendedRun, SigtermEndsTheRunWithCode143) {
+  const auto setup =
+      start("terminated", {"--unattended", "--accept-license"}, servedProduct(), "ZK_FAKE_SETUP_MODE=hang");
+  // The setup program, told to hang, writes down its PID once it runs: the
+  // installer is then waiting for it.
+  bool hanging = false;
+  EXPECT_TRUE(zk::test::eventually([&] {
+    try {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.file("terminated"))) {
+        hanging = hanging || entry.path().filename() == "zk-fake-setup.pid";
+      }
+    } catch (const std::filesystem::filesystem_error&) {
+      // A file went while the folder was read: look again.
+    }
+    return hanging || !setup->running();
+  }));
+  ASSERT_TRUE(hanging) << readFile(outputPath("terminated"));
+  ASSERT_EQ(::kill(setup->pid(), SIGTERM), 0);
+  const Outcome outcome = finish("terminated", *setup);
+  EXPECT_EQ(outcome.code, 143) << outcome.output;
+  stopHangingSetup(dir_.file("terminated"));
 }
 
 TEST_F(UnattendedRun, WithoutTheLicenceNothingStarts) {
