@@ -1,6 +1,7 @@
 #include "receive_batching.h"
 
 #include <algorithm>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include "socket_registry.h"
@@ -13,6 +14,7 @@ void ReceiveBatching::begin(CURL* handle, SocketRegistry* sockets) {
   usable_ = false;
   checked_ = false;
   bodyLength_ = -1;
+  cap_ = kMaxLowWater;
   received_ = 0;
 }
 
@@ -21,10 +23,10 @@ void ReceiveBatching::onConnection(const std::string& localIp, long localPort, c
   if (sockets_ != nullptr) fd_ = sockets_->find(localIp, localPort, remoteIp, remotePort);
 }
 
-int ReceiveBatching::lowWaterFor(int64_t remaining, double bytesPerSecond) {
+int ReceiveBatching::lowWaterFor(int64_t remaining, double bytesPerSecond, int cap) {
   if (remaining < 0 || bytesPerSecond <= 0) return 1;
   const double forWake = bytesPerSecond * static_cast<double>(kWakeMs) / 1000.0;
-  const int64_t mark = std::min<int64_t>({static_cast<int64_t>(forWake), kMaxLowWater, remaining - kTailMargin});
+  const int64_t mark = std::min<int64_t>({static_cast<int64_t>(forWake), int64_t{cap}, remaining - kTailMargin});
   return mark < kMinLowWater ? 1 : static_cast<int>(mark);
 }
 
@@ -38,16 +40,19 @@ void ReceiveBatching::afterChunk(size_t bytes) {
     checked_ = true;
     long version = 0;
     curl_off_t length = -1;
+    const char* scheme = nullptr;
     curl_easy_getinfo(handle_, CURLINFO_HTTP_VERSION, &version);
     curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl_easy_getinfo(handle_, CURLINFO_SCHEME, &scheme);
     usable_ = (version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1) && length >= 0;
     bodyLength_ = length;
+    cap_ = scheme != nullptr && strcasecmp(scheme, "https") == 0 ? kMaxLowWaterTls : kMaxLowWater;
   }
   if (!usable_) return;
   const auto elapsed = std::chrono::duration<double>(now - firstChunk_).count();
   // The first chunk's bytes were on their way before the clock started.
   const double rate = elapsed > 0.001 ? static_cast<double>(received_) / elapsed : 0;
-  const int wanted = lowWaterFor(bodyLength_ - received_, rate);
+  const int wanted = lowWaterFor(bodyLength_ - received_, rate, cap_);
   // Small changes are not worth a system call; going back to 1 always is.
   if (wanted == 1 ? mark_ != 1 : (wanted > mark_ + mark_ / 4 || wanted < mark_ - mark_ / 4)) setMark(wanted);
 }

@@ -17,7 +17,8 @@
 //
 // The cap stays below what one large packet of a fast link brings (up to
 // 64 KiB on loopback): a higher mark waits for a second one, which measured
-// slower there.
+// slower there. Over TLS the cap is one whole record: libcurl takes one
+// record per wake-up, so a higher mark only keeps more bytes waiting.
 //
 // What it costs: data waits in the kernel for at most kWakeMs while the rate
 // holds; if the server slows down abruptly, bytes below the mark wait until
@@ -38,6 +39,7 @@ class ReceiveBatching {
 public:
   static constexpr int64_t kWakeMs = 10;
   static constexpr int kMaxLowWater = 32 * 1024;
+  static constexpr int kMaxLowWaterTls = 16 * 1024 + 64; // a full record with its header and tag
   static constexpr int kMinLowWater = 4 * 1024;
   static constexpr int64_t kTailMargin = 32 * 1024;
 
@@ -52,8 +54,8 @@ public:
   void end();
 
   // The mark for an answer that still has `remaining` body bytes to send
-  // (-1: unknown), received at bytesPerSecond (0: not known yet).
-  static int lowWaterFor(int64_t remaining, double bytesPerSecond);
+  // (-1: unknown), received at bytesPerSecond (0: not known yet), at most cap.
+  static int lowWaterFor(int64_t remaining, double bytesPerSecond, int cap = kMaxLowWater);
 
 private:
   void setMark(int mark);
@@ -65,6 +67,7 @@ private:
   bool usable_ = false;       // an HTTP/1.x answer of known length
   bool checked_ = false;      // usable_ is decided
   int64_t bodyLength_ = -1;
+  int cap_ = kMaxLowWater;
   int64_t received_ = 0;
   std::chrono::steady_clock::time_point firstChunk_;
 };
