@@ -120,7 +120,7 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
     if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_PREREQFUNCTION, segmentConnectionFunc);
     if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_PREREQDATA, thread);
     // One read can then take what a wake-up found waiting.
-    if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE, long{ReceiveBatching::kMaxLowWater});
+    if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE, long{ReceiveBatching::kPlain.cap});
   }
   if (code != CURLE_OK) {
     figureError(code);

@@ -14,7 +14,7 @@ void ReceiveBatching::begin(CURL* handle, SocketRegistry* sockets) {
   usable_ = false;
   checked_ = false;
   bodyLength_ = -1;
-  cap_ = kMaxLowWater;
+  limits_ = kPlain;
   received_ = 0;
 }
 
@@ -23,10 +23,11 @@ void ReceiveBatching::onConnection(const std::string& localIp, long localPort, c
   if (sockets_ != nullptr) fd_ = sockets_->find(localIp, localPort, remoteIp, remotePort);
 }
 
-int ReceiveBatching::lowWaterFor(int64_t remaining, double bytesPerSecond, int cap) {
+int ReceiveBatching::lowWaterFor(int64_t remaining, double bytesPerSecond, Limits limits) {
   if (remaining < 0 || bytesPerSecond <= 0) return 1;
-  const double forWake = bytesPerSecond * static_cast<double>(kWakeMs) / 1000.0;
-  const int64_t mark = std::min<int64_t>({static_cast<int64_t>(forWake), int64_t{cap}, remaining - kTailMargin});
+  const double forWake = bytesPerSecond * static_cast<double>(limits.wakeMs) / 1000.0;
+  const int64_t mark =
+      std::min<int64_t>({static_cast<int64_t>(forWake), int64_t{limits.cap}, remaining - kTailMargin});
   return mark < kMinLowWater ? 1 : static_cast<int>(mark);
 }
 
@@ -46,13 +47,13 @@ void ReceiveBatching::afterChunk(size_t bytes) {
     curl_easy_getinfo(handle_, CURLINFO_SCHEME, &scheme);
     usable_ = (version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1) && length >= 0;
     bodyLength_ = length;
-    cap_ = scheme != nullptr && strcasecmp(scheme, "https") == 0 ? kMaxLowWaterTls : kMaxLowWater;
+    limits_ = scheme != nullptr && strcasecmp(scheme, "https") == 0 ? kTls : kPlain;
   }
   if (!usable_) return;
   const auto elapsed = std::chrono::duration<double>(now - firstChunk_).count();
   // The first chunk's bytes were on their way before the clock started.
   const double rate = elapsed > 0.001 ? static_cast<double>(received_) / elapsed : 0;
-  const int wanted = lowWaterFor(bodyLength_ - received_, rate, cap_);
+  const int wanted = lowWaterFor(bodyLength_ - received_, rate, limits_);
   // Small changes are not worth a system call; going back to 1 always is.
   if (wanted == 1 ? mark_ != 1 : (wanted > mark_ + mark_ / 4 || wanted < mark_ - mark_ / 4)) setMark(wanted);
 }

@@ -68,28 +68,31 @@ TEST(ReceiveBatching, TheMarkNeverHoldsBackTheEndOfAnAnswer) {
     int64_t remaining;
     double rate;
     int mark;
-    int cap = ReceiveBatching::kMaxLowWater;
+    ReceiveBatching::Limits limits = ReceiveBatching::kPlain;
   };
   const Case cases[] = {
       {-1, 50e6, 1},            // length unknown
       {1 << 20, 0, 1},          // rate not known yet
       {1 << 20, 2.5e6, 25000},  // 10 ms worth at 2.5 MB/s
       {1 << 20, 1e9, 32768},    // a fast link: the cap
-      {1 << 20, 1e9, 16448, ReceiveBatching::kMaxLowWaterTls}, // over TLS: one whole record
+      {1 << 20, 1e9, 16448, ReceiveBatching::kTls},   // over TLS: one whole record
+      {1 << 20, 512e3, 16448, ReceiveBatching::kTls}, // 40 ms at 512 KB/s: a whole record too
       {40 * 1024, 1e9, 8192},   // near the end: what remains, less the margin
       {35 * 1024, 1e9, 1},      // too little left to be worth a mark
       {100, 1e9, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReceiveBatching::lowWaterFor(c.remaining, c.rate, c.cap), c.mark) << c.remaining << " at " << c.rate;
+    EXPECT_EQ(ReceiveBatching::lowWaterFor(c.remaining, c.rate, c.limits), c.mark) << c.remaining << " at " << c.rate;
   }
   // Whatever the numbers, a raised mark leaves a TLS record's worth of room
   // below what the answer still sends.
   for (int64_t remaining = 0; remaining < 300000; remaining += 997) {
     for (double rate : {1e3, 4e5, 3e6, 2e7, 5e9}) {
-      const int mark = ReceiveBatching::lowWaterFor(remaining, rate);
-      if (mark != 1) {
-        EXPECT_LE(mark + ReceiveBatching::kTailMargin, remaining) << remaining << " at " << rate;
+      for (const auto limits : {ReceiveBatching::kPlain, ReceiveBatching::kTls}) {
+        const int mark = ReceiveBatching::lowWaterFor(remaining, rate, limits);
+        if (mark != 1) {
+          EXPECT_LE(mark + ReceiveBatching::kTailMargin, remaining) << remaining << " at " << rate;
+        }
       }
     }
   }
