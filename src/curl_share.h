@@ -10,8 +10,6 @@
 #include <curl/curl.h>
 #include <mutex>
 
-#include "socket_registry.h"
-
 class CurlShare {
 public:
   CurlShare();
@@ -21,8 +19,6 @@ public:
 
   // Null when the share could not be made; attempts then work unshared.
   CURLSH* handle() const { return share_; }
-  // The sockets of the connections that the attempts opened.
-  SocketRegistry* sockets() const { return &sockets_; }
 
 private:
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self);
@@ -30,5 +26,4 @@ private:
 
   CURLSH* share_ = nullptr;
   std::mutex locks_[CURL_LOCK_DATA_LAST];
-  mutable SocketRegistry sockets_; // locks itself
 };

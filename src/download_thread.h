@@ -4,7 +4,6 @@
 
 #include "curl_share.h"
 #include "libcurl_tool.h"
-#include "receive_batching.h"
 #include "segment_writer.h"
 #include "target_file.h"
 #include "thread.h"
@@ -22,15 +21,11 @@ public:
 
   // Where the current attempt's answer goes; used by the libcurl callbacks.
   SegmentWriter& segmentWriter() { return writer; }
-  ReceiveBatching& receiveBatching() { return batching; }
   // The caches the attempts of this download share (null: none).
   CURLSH* curlShare() const { return share != nullptr ? share->handle() : nullptr; }
-  // The sockets the attempts of this download opened (null: not tracked).
-  SocketRegistry* sockets() const { return share != nullptr ? share->sockets() : nullptr; }
 
 private:
   TargetFile* file;
   const CurlShare* share;
   SegmentWriter writer;
-  ReceiveBatching batching;
 };

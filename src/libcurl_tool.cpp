@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "download_thread.h"
-#include "socket_registry.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 
@@ -42,18 +41,6 @@ size_t segmentHeaderFunc(char* data, size_t size, size_t nmemb, void* context) {
   return size * nmemb;
 }
 
-// Every socket of a segment attempt is recorded, so that later attempts
-// reusing its connection can find it (see ReceiveBatching).
-int segmentSocketFunc(void* context, curl_socket_t fd, curlsocktype purpose) {
-  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<SocketRegistry*>(context)->add(fd);
-  return CURL_SOCKOPT_OK;
-}
-
-int segmentConnectionFunc(void* context, char* remoteIp, char* localIp, int remotePort, int localPort) {
-  static_cast<CDownloadThread*>(context)->receiveBatching().onConnection(localIp, localPort, remoteIp, remotePort);
-  return CURL_PREREQFUNC_OK;
-}
-
 long timeoutMs(uint32_t ms) { return static_cast<long>(zk::platform::clock().realDuration(ms).count()); }
 
 struct SlistDeleter {
@@ -64,9 +51,7 @@ struct SlistDeleter {
 
 size_t downloadFunc(char* data, size_t size, size_t nmemb, void* context) {
   auto* thread = static_cast<CDownloadThread*>(context);
-  const size_t taken = thread->segmentWriter().onBodyChunk(data, size * nmemb);
-  thread->receiveBatching().afterChunk(taken);
-  return taken;
+  return thread->segmentWriter().onBodyChunk(data, size * nmemb);
 }
 
 CLibcurlTool::CLibcurlTool() {
@@ -114,21 +99,11 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
     // Keep a warm connection for every worker, not libcurl's default five.
     if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_MAXCONNECTS, kSharedConnections);
   }
-  if (code == CURLE_OK && thread->sockets() != nullptr) {
-    code = curl_easy_setopt(handle_, CURLOPT_SOCKOPTFUNCTION, segmentSocketFunc);
-    if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_SOCKOPTDATA, thread->sockets());
-    if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_PREREQFUNCTION, segmentConnectionFunc);
-    if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_PREREQDATA, thread);
-    // One read can then take what a wake-up found waiting.
-    if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE, long{ReceiveBatching::kPlain.cap});
-  }
   if (code != CURLE_OK) {
     figureError(code);
     return code;
   }
-  thread->receiveBatching().begin(handle_, thread->sockets());
   code = curl_easy_perform(handle_);
-  thread->receiveBatching().end();
   if (code != CURLE_OK) figureError(code);
   return code;
 }
