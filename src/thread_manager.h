@@ -4,8 +4,8 @@
 // The pool owns its workers and ends their threads before it goes.
 #pragma once
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 

@@ -39,7 +39,7 @@ TEST_F(EngineDownload, WholeFilesAroundSegmentBoundariesAreByteIdentical) {
     EXPECT_EQ(outcome.info.progress, size == 1 ? 200.0 : 100.0) << size;
     EXPECT_EQ(zk::test::md5OfFile(out.file(name)), zk::test::md5OfFile(www.file(name))) << size;
     EXPECT_EQ(zk::test::fileSize(out.file(name)), size);
-    // One request per segment: no answer's end was held back until a time-out.
+    // One request per segment: every attempt brought its whole segment.
     EXPECT_EQ(outcome.info.requestTimes, static_cast<int32_t>(outcome.tasks)) << size;
     // Every worker left its loop; none waits on its wake event.
     EXPECT_EQ(outcome.exitedWorkers, outcome.workers) << size;
@@ -64,8 +64,7 @@ TEST_F(EngineDownload, LargeFileOverHttpsIsByteIdentical) {
   ASSERT_EQ(outcome.init, EC_SUCCESS);
   EXPECT_TRUE(outcome.complete);
   EXPECT_EQ(outcome.tasks, 300u);
-  // One request per segment: no attempt waited in vain for the last bytes of
-  // its answer and timed out.
+  // One request per segment: every attempt brought its whole segment.
   EXPECT_EQ(outcome.info.requestTimes, 300);
   EXPECT_EQ(zk::test::md5OfFile(out.file("big.bin")), zk::test::md5OfFile(www.file("big.bin")));
 }

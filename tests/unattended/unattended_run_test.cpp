@@ -95,16 +95,29 @@ protected:
   }
 
   // A setup program told to hang writes its PID into the folder it was
-  // given; it is ours (started by the installer we started) and ends here.
-  static void stopHangingSetup(const std::string& below) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(below)) {
-      if (entry.path().filename() != "zk-fake-setup.pid") continue;
-      const pid_t pid = static_cast<pid_t>(std::stol(readFile(entry.path().string())));
-      ASSERT_GT(pid, 1);
-      ::kill(pid, SIGKILL);
-      return;
+  // given, somewhere below `below`: the file's path, empty while there is
+  // none. The installer may add or remove files meanwhile; then it looks
+  // again.
+  static std::string hangingSetupPidFile(const std::string& below) {
+    for (;;) {
+      try {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(below)) {
+          if (entry.path().filename() == "zk-fake-setup.pid") return entry.path().string();
+        }
+        return {};
+      } catch (const std::filesystem::filesystem_error&) {
+      }
     }
-    ADD_FAILURE() << "the setup program was not started below " << below;
+  }
+
+  // The hanging setup program is ours (started by the installer we started)
+  // and ends here.
+  static void stopHangingSetup(const std::string& below) {
+    const std::string pidFile = hangingSetupPidFile(below);
+    ASSERT_FALSE(pidFile.empty()) << "the setup program was not started below " << below;
+    const pid_t pid = static_cast<pid_t>(std::stol(readFile(pidFile)));
+    ASSERT_GT(pid, 1);
+    ::kill(pid, SIGKILL);
   }
 
   std::string registryFolder(const std::string& name) const { return dir_.file(name) + "/registry"; }
@@ -200,7 +213,9 @@ TEST_F(UnattendedRun, EachFailureEndsWithItsOwnCode) {
   std::filesystem::copy_file("/bin/sleep", productProcess);
   for (const auto& c : cases) {
     std::unique_ptr<zk::test::ChildProcess> running;
-    if (c.productRunning) running = std::make_unique<zk::test::ChildProcess>(std::vector<std::string>{productProcess, "300"});
+    if (c.productRunning) {
+      running = std::make_unique<zk::test::ChildProcess>(std::vector<std::string>{productProcess, "300"});
+    }
     Product product = servedProduct();
     if (!c.downloadUrl.empty()) product.downloadUrl = c.downloadUrl;
     if (!c.md5.empty()) product.md5 = c.md5;
@@ -277,13 +292,7 @@ TEST_F(UnattendedRun, SigtermEndsTheRunWithCode143) {
   // installer is then waiting for it.
   bool hanging = false;
   EXPECT_TRUE(zk::test::eventually([&] {
-    try {
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.file("terminated"))) {
-        hanging = hanging || entry.path().filename() == "zk-fake-setup.pid";
-      }
-    } catch (const std::filesystem::filesystem_error&) {
-      // A file went while the folder was read: look again.
-    }
+    hanging = !hangingSetupPidFile(dir_.file("terminated")).empty();
     return hanging || !setup->running();
   }));
   ASSERT_TRUE(hanging) << readFile(outputPath("terminated"));
