@@ -3,8 +3,8 @@
 // reuse a warm connection instead of paying a new TCP and TLS handshake for
 // every segment.
 //
-// Threads: libcurl calls the lock functions from the workers' threads; the
-// share must outlive every easy handle that uses it.
+// Threads: libcurl calls the lock functions from the transfer loop's and the
+// workers' threads; the share must outlive every easy handle that uses it.
 #pragma once
 
 #include <curl/curl.h>

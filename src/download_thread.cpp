@@ -1,8 +1,8 @@
 #include "download_thread.h"
 
 CDownloadThread::CDownloadThread(std::mutex* lock, zk::platform::AutoResetEvent* ended, TargetFile* targetFile,
-                                 const CurlShare* curlShare)
-    : CThread(lock, ended), file(targetFile), share(curlShare) {}
+                                 const CurlShare* curlShare, CurlTransferLoop* transferLoop)
+    : CThread(lock, ended), file(targetFile), share(curlShare), transfers(transferLoop) {}
 
 // The OS thread must end before this object's members go.
 CDownloadThread::~CDownloadThread() { join(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "curl_share.h"
+#include "curl_transfer_loop.h"
 #include "libcurl_tool.h"
 #include "segment_writer.h"
 #include "target_file.h"
@@ -11,7 +12,7 @@
 class CDownloadThread final : public CThread {
 public:
   CDownloadThread(std::mutex* writeLock, zk::platform::AutoResetEvent* attemptEnded, TargetFile* file,
-                  const CurlShare* share);
+                  const CurlShare* share, CurlTransferLoop* transfers);
   ~CDownloadThread() override;
 
   // One attempt: a complete task becomes finished without a request; any
@@ -23,9 +24,12 @@ public:
   SegmentWriter& segmentWriter() { return writer; }
   // The caches the attempts of this download share (null: none).
   CURLSH* curlShare() const { return share != nullptr ? share->handle() : nullptr; }
+  // The thread that runs the transfers of this download (null: the worker's own).
+  CurlTransferLoop* transferLoop() const { return transfers; }
 
 private:
   TargetFile* file;
   const CurlShare* share;
+  CurlTransferLoop* transfers;
   SegmentWriter writer;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "curl_share.h"
+#include "curl_transfer_loop.h"
 #include "target_file.h"
 #include "thread_manager.h"
 
@@ -25,5 +26,7 @@ public:
 private:
   TargetFile file;
   CurlShare share;
+  // Goes before the share: its transfers use the share's connections.
+  CurlTransferLoop transfers;
   std::string localPath;
 };

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "curl_transfer_loop.h"
 #include "download_thread.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
@@ -54,9 +55,13 @@ size_t downloadFunc(char* data, size_t size, size_t nmemb, void* context) {
   return thread->segmentWriter().onBodyChunk(data, size * nmemb);
 }
 
-CLibcurlTool::CLibcurlTool() {
+void ensureCurlGlobalInit() {
   static std::once_flag globalInit;
   std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CLibcurlTool::CLibcurlTool() {
+  ensureCurlGlobalInit();
   handle_ = curl_easy_init();
 }
 
@@ -103,7 +108,8 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
     figureError(code);
     return code;
   }
-  code = curl_easy_perform(handle_);
+  CurlTransferLoop* loop = thread->transferLoop();
+  code = loop != nullptr ? loop->perform(handle_) : curl_easy_perform(handle_);
   if (code != CURLE_OK) figureError(code);
   return code;
 }

@@ -38,5 +38,8 @@ private:
   CURL* handle_ = nullptr;
 };
 
+// Initialises libcurl for the process, once, before its first handle.
+void ensureCurlGlobalInit();
+
 // libcurl's write callback of a segment attempt; context is the worker.
 size_t downloadFunc(char* data, size_t size, size_t nmemb, void* context);

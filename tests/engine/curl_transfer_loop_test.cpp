@@ -1,0 +1,78 @@
+// The transfer loop runs the transfers of many waiting threads at once; each
+// thread must get back its own answer and its own result, and a transfer that
+// stalls or cannot connect must not hold up the others.
+#include <gtest/gtest.h>
+
+#include <curl/curl.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "curl_transfer_loop.h"
+#include "support/fault_server.h"
+#include "support/test_files.h"
+
+namespace {
+
+size_t appendBody(char* data, size_t size, size_t nmemb, void* context) {
+  static_cast<std::string*>(context)->append(data, size * nmemb);
+  return size * nmemb;
+}
+
+struct Fetch {
+  std::string url;
+  std::string range;
+  CURLcode result = CURLE_OK;
+  std::string body{};
+};
+
+void perform(CurlTransferLoop& loop, Fetch& fetch) {
+  CURL* easy = curl_easy_init();
+  ASSERT_NE(easy, nullptr);
+  curl_easy_setopt(easy, CURLOPT_URL, fetch.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_RANGE, fetch.range.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 2000L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &fetch.body);
+  fetch.result = loop.perform(easy);
+  curl_easy_cleanup(easy);
+}
+
+TEST(CurlTransferLoop, EachWaitingThreadGetsItsOwnAnswer) {
+  constexpr int64_t kPart = 512 * 1024;
+  constexpr int kGoodFetches = 8;
+  const std::string content = zk::test::randomBytes(kGoodFetches * kPart + kPart, 7);
+  zk::test::FaultPlan plan;
+  // Only the last range reaches this byte; its server side then stalls for good.
+  plan.stallAtFileOffset = kGoodFetches * kPart + 1000;
+  plan.bytesPerSecond = 8 * 1024 * 1024; // keeps the transfers running side by side
+  zk::test::FaultServer server(content, plan);
+  const int closedPort = zk::test::freeLoopbackPort();
+
+  std::vector<Fetch> fetches;
+  for (int64_t i = 0; i <= kGoodFetches; ++i) {
+    fetches.push_back({server.url(), std::to_string(i * kPart) + "-" + std::to_string((i + 1) * kPart - 1)});
+  }
+  fetches.push_back({"http://127.0.0.1:" + std::to_string(closedPort) + "/file", "0-99"});
+
+  CurlTransferLoop loop;
+  ASSERT_TRUE(loop.usable());
+  std::vector<std::thread> threads;
+  for (Fetch& fetch : fetches) threads.emplace_back([&loop, &fetch] { perform(loop, fetch); });
+  for (std::thread& thread : threads) thread.join();
+
+  for (int i = 0; i < kGoodFetches; ++i) {
+    SCOPED_TRACE(fetches[i].range);
+    EXPECT_EQ(fetches[i].result, CURLE_OK);
+    EXPECT_TRUE(fetches[i].body == content.substr(i * kPart, kPart)) << fetches[i].body.size() << " bytes";
+  }
+  const Fetch& stalled = fetches[kGoodFetches];
+  EXPECT_EQ(stalled.result, CURLE_OPERATION_TIMEDOUT);
+  EXPECT_TRUE(stalled.body == content.substr(kGoodFetches * kPart, stalled.body.size()));
+  EXPECT_LE(stalled.body.size(), 1000u);
+  EXPECT_EQ(fetches.back().result, CURLE_COULDNT_CONNECT);
+  EXPECT_EQ(fetches.back().body, "");
+}
+
+} // namespace
