@@ -18,8 +18,9 @@ constexpr int kEventsPerWait = 32;
 // each of them spends more on waking than on reading. The kernel acknowledges
 // data as it arrives, whenever it is read, so the senders do not slow down;
 // what comes meanwhile waits in the sockets (at 200 Mbit/s some 50 KB across
-// all connections) and is read in the next pass. A pass that takes longer
-// (loopback, many sockets ready) is followed by the next one at once.
+// all connections) and is read in the next pass. The pause is made only when
+// a pass finds nothing ready: when data comes faster than it is read
+// (loopback), passes follow each other at once.
 // Real time, not the engine's clock: this paces reading, it is no rule.
 constexpr auto kPassInterval = std::chrono::milliseconds(2);
 
@@ -90,14 +91,16 @@ void CurlTransferLoop::run() {
   epoll_event events[kEventsPerWait];
   auto passBegan = std::chrono::steady_clock::now() - kPassInterval;
   while (takeNewTransfers()) {
-    int ready = epoll_wait(epoll_, events, kEventsPerWait, waitMs());
-    if (ready > 0 && active_ > 0) {
-      // Too soon after the last pass: let more arrive, then see what is ready.
-      const auto sinceLastPass = std::chrono::steady_clock::now() - passBegan;
-      if (sinceLastPass < kPassInterval) {
-        std::this_thread::sleep_for(kPassInterval - sinceLastPass);
-        ready = epoll_wait(epoll_, events, kEventsPerWait, 0);
+    // What is ready now is read at once: while data keeps coming faster than
+    // it is read, no pause is made.
+    int ready = epoll_wait(epoll_, events, kEventsPerWait, 0);
+    if (ready == 0) {
+      if (active_ > 0) {
+        // Nothing waits yet: let more arrive before the next pass.
+        const auto sinceLastPass = std::chrono::steady_clock::now() - passBegan;
+        if (sinceLastPass < kPassInterval) std::this_thread::sleep_for(kPassInterval - sinceLastPass);
       }
+      ready = epoll_wait(epoll_, events, kEventsPerWait, waitMs());
     }
     passBegan = std::chrono::steady_clock::now();
     for (int i = 0; i < ready; ++i) {
