@@ -17,7 +17,7 @@ constexpr int32_t kNoSpeedEventMs = 3000;
 constexpr int32_t kStallLimitMs = 30000;
 // The watching loop looks at the download this often; far below the
 // 3000 ms and 30000 ms marks and smooth enough for the progress display.
-constexpr uint32_t kPassPauseMs = 20;
+constexpr uint32_t kPassPauseMs = 50;
 
 int stopWith(CDownloader& downloader, int result) {
   downloader.stop();

@@ -41,7 +41,7 @@ struct DownloadInfo {
 class CDownloader {
 public:
   enum : int32_t { DOWNLOAD_STOP = 0, DOWNLOAD_RUN = 1, DOWNLOAD_WAIT = 2 };
-  static constexpr uint32_t kRunPassMs = 10;
+  static constexpr uint32_t kRunPassMs = 50;
 
   CDownloader(std::string url, std::string localPath, std::string taskFilePath, int threadCount);
   ~CDownloader();
