@@ -17,12 +17,12 @@ constexpr int kEventsPerWait = 32;
 // apart. Over a paced link packets arrive one by one, and a thread woken for
 // each of them spends more on waking than on reading. The kernel acknowledges
 // data as it arrives, whenever it is read, so the senders do not slow down;
-// what comes meanwhile waits in the sockets (at 200 Mbit/s some 50 KB across
+// what comes meanwhile waits in the sockets (at 200 Mbit/s some 100 KB across
 // all connections) and is read in the next pass. The pause is made only when
 // a pass finds nothing ready: when data comes faster than it is read
 // (loopback), passes follow each other at once.
 // Real time, not the engine's clock: this paces reading, it is no rule.
-constexpr auto kPassInterval = std::chrono::milliseconds(2);
+constexpr auto kPassInterval = std::chrono::milliseconds(4);
 
 // A non-null value that marks a socket as already in the epoll set.
 char registeredMark;
