@@ -23,7 +23,7 @@ TEST(ProcessList, NamesEachProcessByItsExecutableFile) {
     const char* argv0; // null: the program's path
     bool deleted;
   } cases[] = {
-      {"Lumivo_NetFrameCheck.exe", nullptr, false},
+      {"Process_List_Check.exe", nullptr, false},
       {"Mixed Case name", nullptr, false},
       {"Started_Under_Another_Name", "another-name", false},
       {"Replaced_While_Running", nullptr, true},
