@@ -61,8 +61,7 @@ CurlTransferLoop::~CurlTransferLoop() {
       std::lock_guard guard(lock_);
       ending_ = true;
     }
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
+    wake();
     thread_.join();
   }
   if (multi_ != nullptr) curl_multi_cleanup(multi_);
@@ -77,13 +76,17 @@ CURLcode CurlTransferLoop::perform(CURL* easy) {
     std::lock_guard guard(lock_);
     handedOver_.push_back(&transfer);
   }
+  wake();
+  std::unique_lock guard(lock_);
+  transferEnded_.wait(guard, [&transfer] { return transfer.ended; });
+  return transfer.result;
+}
+
+void CurlTransferLoop::wake() {
   const uint64_t one = 1;
   // The counter of an eventfd cannot overflow here; a failed write would only
   // mean that a wake-up is already pending.
   [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
-  std::unique_lock guard(lock_);
-  transferEnded_.wait(guard, [&transfer] { return transfer.ended; });
-  return transfer.result;
 }
 
 void CurlTransferLoop::run() {
@@ -134,9 +137,7 @@ bool CurlTransferLoop::takeNewTransfers() {
       continue;
     }
     LOG(INFO) << " Transfer not started: " << curl_multi_strerror(added);
-    std::lock_guard guard(lock_);
-    transfer->result = CURLE_FAILED_INIT;
-    transfer->ended = true;
+    handBack(*transfer, CURLE_FAILED_INIT);
     refused = true;
   }
   if (refused) transferEnded_.notify_all();
@@ -170,12 +171,16 @@ void CurlTransferLoop::endFinishedTransfers() {
     curl_multi_remove_handle(multi_, easy);
     --active_;
     if (transfer == nullptr) continue;
-    std::lock_guard guard(lock_);
-    transfer->result = result;
-    transfer->ended = true;
+    handBack(*transfer, result);
     ended = true;
   }
   if (ended) transferEnded_.notify_all();
+}
+
+void CurlTransferLoop::handBack(Transfer& transfer, CURLcode result) {
+  std::lock_guard guard(lock_);
+  transfer.result = result;
+  transfer.ended = true;
 }
 
 int CurlTransferLoop::waitMs() const {

@@ -48,6 +48,8 @@ private:
     bool ended = false;
   };
 
+  // Signals the loop's thread through the eventfd.
+  void wake();
   void run();
   // Adds the transfers handed over since the last pass; false once the loop
   // is asked to end and no transfer is left.
@@ -56,6 +58,8 @@ private:
   void onReadySocket(int fd, uint32_t events);
   // Hands the results of ended transfers back to their callers.
   void endFinishedTransfers();
+  // Gives one transfer its result; its caller is woken by the next notify.
+  void handBack(Transfer& transfer, CURLcode result);
   int waitMs() const;
 
   static int socketCallback(CURL*, curl_socket_t socket, int what, void* self, void* known);

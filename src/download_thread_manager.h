@@ -26,7 +26,8 @@ public:
 private:
   TargetFile file;
   CurlShare share;
-  // Goes before the share: its transfers use the share's connections.
+  // Declared after the share, so it ends before the share goes: its
+  // transfers use the share's connections.
   CurlTransferLoop transfers;
   std::string localPath;
 };
