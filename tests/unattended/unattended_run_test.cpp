@@ -97,9 +97,11 @@ protected:
   // A setup program told to hang writes its PID into the folder it was
   // given, somewhere below `below`: the file's path, empty while there is
   // none. The installer may add or remove files meanwhile; then it looks
-  // again.
+  // again, a bounded number of times, so that a folder that cannot be read
+  // at all (or is missing) counts as holding none instead of looping.
   static std::string hangingSetupPidFile(const std::string& below) {
-    for (;;) {
+    constexpr int kReadings = 100;
+    for (int reading = 0; reading < kReadings; ++reading) {
       try {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(below)) {
           if (entry.path().filename() == "zk-fake-setup.pid") return entry.path().string();
@@ -108,6 +110,7 @@ protected:
       } catch (const std::filesystem::filesystem_error&) {
       }
     }
+    return {};
   }
 
   // The hanging setup program is ours (started by the installer we started)
