@@ -7,6 +7,7 @@
 #include "download_run.h"
 #include "platform/file_system.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/fault_server.h"
 #include "support/nginx_server.h"
 #include "support/temp_dir.h"
@@ -33,6 +34,16 @@ TEST(ResumeAfterKill, KilledFetchResumesIntoAByteIdenticalFile) {
     const bool hadTaskFile = zk::platform::fileExists(target + ".xml");
     const std::string log = out.file("run" + std::to_string(run) + ".log");
     zk::test::ChildProcess fetch({ZK_FETCH_PATH, url, target, "--log", log});
+    // A run that finds a task file is killed only once its log says what it
+    // made of the file: a slow start (a sanitizer build, a busy machine) must
+    // not be killed before it got that far and then taken for a fresh start.
+    if (hadTaskFile) {
+      zk::test::eventually([&] {
+        const std::string text = zk::test::readFile(log);
+        return text.find("Load tasks from file success!") != std::string::npos ||
+               text.find("taskinfo file error") != std::string::npos || !fetch.running();
+      });
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(150 + random() % 250));
     if (fetch.running()) {
       ::kill(fetch.pid(), SIGKILL);
