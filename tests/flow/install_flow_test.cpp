@@ -95,7 +95,10 @@ TEST_F(InstallFlow, InstallsWithEachSetupKind) {
     EXPECT_TRUE(std::regex_match(events[6], std::regex("DownloaderInfo00/InstalllProgramTime/[0-9]+\\.[0-9]")))
         << events[6];
 
-    EXPECT_EQ(openedPages(), "https://www.zendrik.example/lumivo/thank-you.html\n");
+    // The opener runs beside the installer; it may write a moment later.
+    EXPECT_TRUE(zk::test::eventually(
+        [&] { return openedPages() == "https://www.zendrik.example/lumivo/thank-you.html\n"; }))
+        << openedPages();
     EXPECT_FLOAT_EQ(window_->progressValues().back(), 100.0f);
     expectFinishPage(true);
 
