@@ -40,7 +40,7 @@ errorcode CDownloader::downloadInit() {
 
 void CDownloader::start() {
   int32_t expected = DOWNLOAD_WAIT;
-  state.compare_exchange_strong(expected, DOWNLOAD_RUN);
+  if (state.compare_exchange_strong(expected, DOWNLOAD_RUN)) threads.wakeControl();
 }
 
 void CDownloader::stop() {
@@ -86,7 +86,7 @@ int CDownloader::downloaderThread() {
   for (;;) {
     switch (state.load()) {
     case DOWNLOAD_WAIT:
-      zk::platform::clock().sleep(1);
+      threads.waitForActivity(kRunPassMs);
       break;
     case DOWNLOAD_RUN: {
       if (getDownloadInfo().progress / 10 > saves) {
@@ -114,8 +114,9 @@ int CDownloader::downloaderThread() {
         threads.collectIdleThreads();
         tasks.requeueTasks();
         updateDownloadInfo();
-        // The running attempts end by themselves within their time-outs.
-        zk::platform::clock().sleep(1);
+        // The running attempts end by themselves within their time-outs;
+        // each wakes this thread as it ends.
+        threads.waitForActivity(kRunPassMs);
         break;
       }
       if (!tasks.allTasksFinished()) {

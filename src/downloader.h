@@ -4,7 +4,9 @@
 // progress sample that the owner polls. While the download runs, the control
 // thread sleeps until a worker ends an attempt, the owner stops it, or
 // kRunPassMs pass (for the sample and the progress-step saves): a worker is
-// given its next segment at once, and an idle link costs no wake-ups.
+// given its next segment at once, and an idle link costs no wake-ups. Before
+// start, and while a stopped download waits for its running attempts to end,
+// it sleeps the same way.
 //
 // Call order: construct (the control thread starts at once); downloadInit; on
 // success start; poll state and getDownloadInfo; stop (or wait for state to
