@@ -33,8 +33,9 @@ CurlTransferLoop::CurlTransferLoop() {
   ensureCurlGlobalInit();
   multi_ = curl_multi_init();
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  pause_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (multi_ == nullptr || epoll_ < 0 || wake_ < 0) {
+  if (multi_ == nullptr || epoll_ < 0 || pause_ < 0 || wake_ < 0) {
     LOG(INFO) << " Transfer loop unavailable, errno " << errno;
     return;
   }
@@ -42,6 +43,7 @@ CurlTransferLoop::CurlTransferLoop() {
   wakeEvent.events = EPOLLIN;
   wakeEvent.data.fd = wake_;
   bool ready = epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wakeEvent) == 0;
+  ready = ready && epoll_ctl(pause_, EPOLL_CTL_ADD, wake_, &wakeEvent) == 0;
   ready = ready && curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlTransferLoop::socketCallback) == CURLM_OK;
   ready = ready && curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this) == CURLM_OK;
   ready = ready && curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlTransferLoop::timerCallback) == CURLM_OK;
@@ -67,6 +69,7 @@ CurlTransferLoop::~CurlTransferLoop() {
   if (multi_ != nullptr) curl_multi_cleanup(multi_);
   if (wake_ >= 0) close(wake_);
   if (epoll_ >= 0) close(epoll_);
+  if (pause_ >= 0) close(pause_);
 }
 
 CURLcode CurlTransferLoop::perform(CURL* easy) {
@@ -98,11 +101,7 @@ void CurlTransferLoop::run() {
     // it is read, no pause is made.
     int ready = epoll_wait(epoll_, events, kEventsPerWait, 0);
     if (ready == 0) {
-      if (active_ > 0) {
-        // Nothing waits yet: let more arrive before the next pass.
-        const auto sinceLastPass = std::chrono::steady_clock::now() - passBegan;
-        if (sinceLastPass < kPassInterval) std::this_thread::sleep_for(kPassInterval - sinceLastPass);
-      }
+      if (active_ > 0) pauseUntil(passBegan + kPassInterval);
       ready = epoll_wait(epoll_, events, kEventsPerWait, waitMs());
     }
     passBegan = std::chrono::steady_clock::now();
@@ -117,6 +116,17 @@ void CurlTransferLoop::run() {
     if (timerDue_ && std::chrono::steady_clock::now() >= *timerDue_) onReadyTimer();
     endFinishedTransfers();
   }
+}
+
+void CurlTransferLoop::pauseUntil(std::chrono::steady_clock::time_point end) {
+  // Nothing waits yet: let more arrive before the next pass. libcurl's timer
+  // (a request to send, a time-out) and a newly handed-over transfer end the
+  // pause early, so that a request never waits for the reading to resume.
+  if (timerDue_ && *timerDue_ < end) end = *timerDue_;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= end) return;
+  epoll_event event;
+  epoll_wait(pause_, &event, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
 }
 
 bool CurlTransferLoop::takeNewTransfers() {

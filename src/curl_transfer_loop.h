@@ -54,6 +54,9 @@ private:
   // Adds the transfers handed over since the last pass; false once the loop
   // is asked to end and no transfer is left.
   bool takeNewTransfers();
+  // Waits until end, or until libcurl's timer is due or a transfer is handed
+  // over, whichever comes first.
+  void pauseUntil(std::chrono::steady_clock::time_point end);
   void onReadyTimer();
   void onReadySocket(int fd, uint32_t events);
   // Hands the results of ended transfers back to their callers.
@@ -68,6 +71,7 @@ private:
   CURLM* multi_ = nullptr;
   int epoll_ = -1;
   int wake_ = -1; // eventfd that perform() and the destructor signal
+  int pause_ = -1; // epoll set of wake_ alone, for the pause between passes
 
   std::mutex lock_;
   std::condition_variable transferEnded_;
