@@ -1,6 +1,7 @@
 // zk-kitview in a real GTK window on a private Xvfb display, driven with
 // xdotool: a click on a named button arrives as "click" with its name, typing
-// reaches the Edit's native field, and the caption area moves the window.
+// reaches the Edit's native field, and the caption area moves the window;
+// a layout that cannot be built shows the error box.
 // The screenshot stays in build/tests/kit_artefacts/xvfb_main.png.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "kit/embedded_package.h"
@@ -128,6 +130,37 @@ TEST_F(XvfbKitview, ClickTypeAndDragInARealWindow) {
   ASSERT_TRUE(eventually([&] { return !kitview->running(); })) << readFile(out);
   EXPECT_EQ(kitview->waitStatus().value_or(-1), 0);
   EXPECT_NE(readFile(out).find("notify click closebtn"), std::string::npos);
+}
+
+// A layout that cannot be built: the message goes to standard error and into
+// a modal box titled like the installer, which waits for the user; once it
+// is dismissed the program ends with code 1.
+TEST_F(XvfbKitview, ABadLayoutShowsAnErrorBoxAndEndsWithCode1) {
+  const std::string package = dir.file("bad.zip");
+  zk::kittest::writeZip(package, {{"Bad.xml", "<Window size=\"100,50\">\n<VerticalLayout>\n</Window>\n"}});
+  const std::string out = dir.file("kitview.out");
+  kitview = std::make_unique<ChildProcess>(
+      onDisplay({zk::kittest::toolPath("zk-kitview"), "--package", package, "Bad.xml"}), out);
+
+  std::string box;
+  ASSERT_TRUE(eventually([&] {
+    if (display->xdotool({"search", "--onlyvisible", "--name", "^Zendrik Setup$"}, box) != 0) box.clear();
+    return !box.empty() || !kitview->running();
+  })) << readFile(out);
+  ASSERT_FALSE(box.empty()) << "no error box; " << readFile(out);
+  box = box.substr(0, box.find('\n'));
+  EXPECT_NE(readFile(out).find("zendrik: cannot build the window KITVIEW_UI_Frame from the layout \"Bad.xml\" (not "
+                               "well-formed XML)"),
+            std::string::npos)
+      << readFile(out);
+  EXPECT_TRUE(kitview->running()) << "the box must wait for the user";
+
+  xdotool({"windowfocus", "--sync", box});
+  xdotool({"key", "Escape"});
+  ASSERT_TRUE(eventually([&] { return !kitview->running(); })) << readFile(out);
+  const int status = kitview->waitStatus().value_or(-1);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 } // namespace
