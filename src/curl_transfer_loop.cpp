@@ -27,6 +27,15 @@ constexpr auto kPassInterval = std::chrono::milliseconds(4);
 // A non-null value that marks a socket as already in the epoll set.
 char registeredMark;
 
+// Milliseconds from now until when, for epoll_wait; 0 once it has passed.
+// Rounded up, so that a time due within the next millisecond does not make
+// the loop spin.
+int msUntil(std::chrono::steady_clock::time_point when) {
+  const auto remaining = when - std::chrono::steady_clock::now();
+  if (remaining <= std::chrono::steady_clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
+}
+
 } // namespace
 
 CurlTransferLoop::CurlTransferLoop() {
@@ -123,10 +132,10 @@ void CurlTransferLoop::pauseUntil(std::chrono::steady_clock::time_point end) {
   // (a request to send, a time-out) and a newly handed-over transfer end the
   // pause early, so that a request never waits for the reading to resume.
   if (timerDue_ && *timerDue_ < end) end = *timerDue_;
-  const auto now = std::chrono::steady_clock::now();
-  if (now >= end) return;
+  const int ms = msUntil(end);
+  if (ms == 0) return;
   epoll_event event;
-  epoll_wait(pause_, &event, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
+  epoll_wait(pause_, &event, 1, ms);
 }
 
 bool CurlTransferLoop::takeNewTransfers() {
@@ -193,14 +202,7 @@ void CurlTransferLoop::handBack(Transfer& transfer, CURLcode result) {
   transfer.ended = true;
 }
 
-int CurlTransferLoop::waitMs() const {
-  if (!timerDue_) return -1;
-  const auto remaining = *timerDue_ - std::chrono::steady_clock::now();
-  if (remaining <= std::chrono::steady_clock::duration::zero()) return 0;
-  // Rounded up, so that a timer due within the next millisecond does not make
-  // the loop spin.
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
-}
+int CurlTransferLoop::waitMs() const { return timerDue_ ? msUntil(*timerDue_) : -1; }
 
 int CurlTransferLoop::socketCallback(CURL*, curl_socket_t socket, int what, void* self, void* known) {
   auto* loop = static_cast<CurlTransferLoop*>(self);
