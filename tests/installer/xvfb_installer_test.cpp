@@ -46,11 +46,10 @@ protected:
                             "ZK_ANALYTICS_URL=" + closed + "/collect", "ZK_GEOLOCATION_URL=" + closed + "/csv",
                             "LC_ALL=" + locale}),
         dir.file("installer.out"));
-    std::string out;
     ASSERT_TRUE(eventually([&] {
-      return display->xdotool({"search", "--onlyvisible", "--name", "^Zendrik Setup$"}, out) == 0 && !out.empty();
+      window = display->visibleWindow("^Zendrik Setup$");
+      return !window.empty();
     })) << readFile(dir.file("installer.out"));
-    window = out.substr(0, out.find('\n'));
   }
 
   Geometry geometry() {

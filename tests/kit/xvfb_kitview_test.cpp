@@ -144,11 +144,10 @@ TEST_F(XvfbKitview, ABadLayoutShowsAnErrorBoxAndEndsWithCode1) {
 
   std::string box;
   ASSERT_TRUE(eventually([&] {
-    if (display->xdotool({"search", "--onlyvisible", "--name", "^Zendrik Setup$"}, box) != 0) box.clear();
+    box = display->visibleWindow("^Zendrik Setup$");
     return !box.empty() || !kitview->running();
   })) << readFile(out);
   ASSERT_FALSE(box.empty()) << "no error box; " << readFile(out);
-  box = box.substr(0, box.find('\n'));
   EXPECT_NE(readFile(out).find("zendrik: cannot build the window KITVIEW_UI_Frame from the layout \"Bad.xml\" (not "
                                "well-formed XML)"),
             std::string::npos)

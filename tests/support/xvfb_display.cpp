@@ -77,4 +77,10 @@ int XvfbDisplay::xdotool(const std::vector<std::string>& arguments, std::string&
   return code;
 }
 
+std::string XvfbDisplay::visibleWindow(const std::string& titlePattern) const {
+  std::string found;
+  if (xdotool({"search", "--onlyvisible", "--name", titlePattern}, found) != 0) return {};
+  return found.substr(0, found.find('\n'));
+}
+
 } // namespace zk::test

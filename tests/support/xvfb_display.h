@@ -33,6 +33,9 @@ public:
                                      const std::vector<std::string>& environment = {}) const;
   // Runs xdotool with arguments on the display; its exit code and output.
   int xdotool(const std::vector<std::string>& arguments, std::string& output) const;
+  // The id of the first visible window whose title matches the pattern (a
+  // regular expression, as xdotool takes it); empty while there is none.
+  std::string visibleWindow(const std::string& titlePattern) const;
 
 private:
   TempDir dir_;
