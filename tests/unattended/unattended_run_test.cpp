@@ -119,8 +119,12 @@ protected:
     const std::string pidFile = hangingSetupPidFile(below);
     ASSERT_FALSE(pidFile.empty()) << "the setup program was not started below " << below;
     // The file appears before its line is written.
-    ASSERT_TRUE(zk::test::eventually([&] { return readFile(pidFile).ends_with("\n"); })) << pidFile;
-    const pid_t pid = static_cast<pid_t>(std::stol(readFile(pidFile)));
+    std::string line;
+    ASSERT_TRUE(zk::test::eventually([&] {
+      line = readFile(pidFile);
+      return line.ends_with("\n");
+    })) << pidFile;
+    const pid_t pid = static_cast<pid_t>(std::stol(line));
     ASSERT_GT(pid, 1);
     ::kill(pid, SIGKILL);
   }
