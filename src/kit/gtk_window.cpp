@@ -3,6 +3,7 @@
 #include "kit/edit.h"
 #include "kit/gtk_native_edit.h"
 #include "kit/window_core.h"
+#include "kit/window_shape.h"
 
 namespace zk::kit {
 
@@ -74,6 +75,16 @@ void GtkWindowHost::setBounds(const Rect& bounds) {
   gtk_window_resize(GTK_WINDOW(window_), std::max(bounds.width(), 1), std::max(bounds.height(), 1));
   gtk_window_move(GTK_WINDOW(window_), bounds.left, bounds.top);
   core_.setClientSize({bounds.width(), bounds.height()});
+  // An opaque window with round corners loses the pixels outside them; a
+  // transparent one takes its shape from what it paints.
+  if (!transparent_ && hasRoundCorners(core_.spec().roundCorner)) {
+    cairo_region_t* region = cairo_region_create();
+    for (const Rect& band : roundedWindowShape(core_.clientSize(), core_.spec().roundCorner)) {
+      const cairo_rectangle_int_t r{band.left, band.top, band.width(), band.height()};
+      cairo_region_union_rectangle(region, &r);
+    }
+    setShape(region);
+  }
   // Native fields that the new size cuts off must go, or they would hold
   // the window open at its old size.
   layoutChanged();
@@ -160,7 +171,10 @@ gboolean GtkWindowHost::onDraw(GtkWidget*, cairo_t* cr, gpointer self) {
 }
 
 void GtkWindowHost::updateShape(cairo_surface_t* painted) {
-  cairo_region_t* region = gdk_cairo_region_create_from_surface(painted);
+  setShape(gdk_cairo_region_create_from_surface(painted));
+}
+
+void GtkWindowHost::setShape(cairo_region_t* region) {
   if (shape_ && cairo_region_equal(shape_, region)) {
     cairo_region_destroy(region);
     return;

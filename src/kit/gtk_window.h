@@ -55,6 +55,9 @@ private:
   static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean onState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   void updateShape(cairo_surface_t* painted);
+  // Gives the window the shape of region, which it takes over; the same
+  // shape again changes nothing.
+  void setShape(cairo_region_t* region);
 
   WindowCore& core_;
   GtkWidget* window_;

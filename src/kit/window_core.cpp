@@ -8,6 +8,7 @@
 #include "kit/host.h"
 #include "kit/label.h"
 #include "kit/layout_builder.h"
+#include "kit/window_shape.h"
 
 namespace zk::kit {
 
@@ -112,6 +113,16 @@ void WindowCore::sendNotify(Control* sender, std::string_view type, int64_t wPar
 
 void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
   ensureLayout();
+  cairo_save(cr);
+  // Nothing is painted outside the round corners: those pixels stay as the
+  // surface had them (clear in a rendered image), and the GTK host cuts them
+  // off the window.
+  if (hasRoundCorners(spec_.roundCorner)) {
+    for (const Rect& band : roundedWindowShape(client_, spec_.roundCorner)) {
+      cairo_rectangle(cr, band.left, band.top, band.width(), band.height());
+    }
+    cairo_clip(cr);
+  }
   // An opaque window starts white where no control paints; a transparent
   // one starts clear.
   cairo_save(cr);
@@ -122,6 +133,7 @@ void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
   cairo_restore(cr);
   if (root_) root_->paint(cr, dirty);
   if (dropList_) dropList_->paint(cr);
+  cairo_restore(cr);
 }
 
 SurfacePtr WindowCore::render() {

@@ -113,6 +113,17 @@ TEST_F(XvfbKitview, ClickTypeAndDragInARealWindow) {
   ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
   EXPECT_GT(zk::kittest::distinctColours(shot, zk::kit::Rect::fromSize(x, y, width, height)), 200);
   EXPECT_EQ(zk::kittest::distinctColours(shot, {0, 0, 100, 100}), 1) << "the rest of the screen is empty";
+  // The round corners cut the window: the screen shows through the outermost
+  // pixel of each corner, and the window's own pixels lie next to it.
+  const uint32_t screen = zk::kittest::pixelAt(shot, 0, 0);
+  const int right = x + width - 1;
+  const int bottom = y + height - 1;
+  for (zk::kit::Point corner : {zk::kit::Point{x, y}, zk::kit::Point{right, y}, zk::kit::Point{x, bottom},
+                                zk::kit::Point{right, bottom}}) {
+    EXPECT_EQ(zk::kittest::pixelAt(shot, corner.x, corner.y), screen) << corner.x << "," << corner.y;
+  }
+  EXPECT_NE(zk::kittest::pixelAt(shot, x + 1, y), screen);
+  EXPECT_NE(zk::kittest::pixelAt(shot, right - 1, bottom), screen);
   cairo_surface_destroy(shot);
 
   // A press in the caption area drags the window.

@@ -36,8 +36,12 @@ XvfbDisplay::XvfbDisplay() {
   // -noreset: an X server resets when its last client goes and refuses
   // connections meanwhile; the readiness probe below is such a last client,
   // and the program a test starts right after it would find no display.
+  // -wr: the empty screen is white, while a window's pixels that nothing
+  // painted come out black, so a screenshot tells the screen behind a window
+  // from an unpainted part of it.
   xvfb_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+      std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24", "-wr", "-nolisten", "tcp",
+                               "-noreset"},
       dir_.file("xvfb.log"));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!std::filesystem::exists(socket)) {
