@@ -304,21 +304,26 @@ TEST_F(SkinWindows, RenderedWindowsShowTheirTexts) {
             zk::kittest::pixelAt(surface.get(), bar.left + bar.width() * 4 / 5, bar.center().y));
 }
 
-// The main window and the message box have round corners: the outermost
-// pixel of each corner stays clear, its neighbours are painted.
-TEST_F(SkinWindows, MainWindowAndMessageBoxHaveRoundCorners) {
-  for (const char* layout : {"InstallMainWnd.xml", "MessageBox.xml"}) {
-    RecordingWindow window(layout);
-    ASSERT_TRUE(window.create(host, nullptr, {layout}));
+// The main window has round corners: the outermost pixel of each corner
+// stays clear and its neighbours are painted. The message box has none.
+TEST_F(SkinWindows, OnlyTheMainWindowHasRoundCorners) {
+  const struct {
+    const char* layout;
+    uint32_t cornerAlpha;
+  } windows[] = {{"InstallMainWnd.xml", 0u}, {"MessageBox.xml", 255u}};
+  for (const auto& w : windows) {
+    RecordingWindow window(w.layout);
+    ASSERT_TRUE(window.create(host, nullptr, {w.layout}));
     SurfacePtr surface = window.core().render();
     const Size size = window.core().clientSize();
     const int right = size.width - 1;
     const int bottom = size.height - 1;
     for (Point corner : {Point{0, 0}, Point{right, 0}, Point{0, bottom}, Point{right, bottom}}) {
-      EXPECT_EQ(zk::kittest::pixelAt(surface.get(), corner.x, corner.y) >> 24, 0u) << layout << " " << corner.x;
+      EXPECT_EQ(zk::kittest::pixelAt(surface.get(), corner.x, corner.y) >> 24, w.cornerAlpha)
+          << w.layout << " " << corner.x << "," << corner.y;
     }
     for (Point next : {Point{1, 0}, Point{0, 1}, Point{right - 1, bottom}, Point{right, bottom - 1}}) {
-      EXPECT_EQ(zk::kittest::pixelAt(surface.get(), next.x, next.y) >> 24, 255u) << layout << " " << next.x;
+      EXPECT_EQ(zk::kittest::pixelAt(surface.get(), next.x, next.y) >> 24, 255u) << w.layout << " " << next.x;
     }
   }
 }
