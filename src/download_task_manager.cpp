@@ -82,16 +82,27 @@ errorcode CDownloadTaskManager::generateDownloadTask() {
 
 errorcode CDownloadTaskManager::loadDownloadTask() {
   plannedAfresh_ = false;
-  if (taskFileExists() && parseTaskFile() == EC_SUCCESS && checkDownloadTask() == EC_SUCCESS) {
-    LOG(INFO) << " Load tasks from file success!";
-    return EC_SUCCESS;
+  if (taskFileExists() && parseTaskFile() == EC_SUCCESS) {
+    const errorcode checked = checkDownloadTask();
+    if (checked == EC_SUCCESS) {
+      LOG(INFO) << " Load tasks from file success!";
+      return EC_SUCCESS;
+    }
+    // When the server cannot say how big the file is, nothing shows that the
+    // resume state is wrong: it stays, with the bytes it records, for a later
+    // try, and this one fails as a fresh download without a size would.
+    if (checked == EC_GET_CONTENT_LENGTH_FAIL) {
+      LOG(INFO) << " [Error]: " << "Get ContentLength Fail, task file kept";
+      resetDownloadTask();
+      return checked;
+    }
   }
   LOG(INFO) << " taskinfo file error";
   resetDownloadTask();
   return generateDownloadTask();
 }
 
-void CDownloadTaskManager::saveDownloadTask(const std::function<void()>& flushData) {
+void CDownloadTaskManager::saveDownloadTask(const std::function<bool()>& flushData) {
   writeTaskFile(snapshot(), flushData);
 }
 
@@ -113,8 +124,11 @@ zk::taskfile::TaskFileContent CDownloadTaskManager::snapshot() const {
 }
 
 void CDownloadTaskManager::writeTaskFile(const zk::taskfile::TaskFileContent& content,
-                                         const std::function<void()>& flushData) const {
-  if (flushData) flushData();
+                                         const std::function<bool()>& flushData) const {
+  if (flushData && !flushData()) {
+    LOG(INFO) << " [Error]: " << "Downloaded data not flushed, task file kept as it was";
+    return;
+  }
   zk::platform::writeFileAtomically(taskFilePath, zk::taskfile::render(content));
 }
 
@@ -143,7 +157,12 @@ errorcode CDownloadTaskManager::parseTaskFile() {
 }
 
 errorcode CDownloadTaskManager::checkDownloadTask() {
-  const int64_t probed = getContentLength();
+  // A request that brings no size says nothing about the file: it is asked
+  // once more, as planning afresh would, before the resume state counts as
+  // out of date.
+  int64_t probed = getContentLength();
+  if (probed == 0) probed = getContentLength();
+  if (probed == 0) return EC_GET_CONTENT_LENGTH_FAIL;
   if (probed != contentLength) return EC_CONTENT_LENGTH_CHANGED;
   // The numbers come from a file that may have been edited by hand: each
   // task must start where the one before ended and end within the content,

@@ -27,13 +27,15 @@ public:
   errorcode loadDownloadTask();
   // Writes the task file, replacing it atomically. flushData runs after the
   // table has been read and before the file is written, so that the data the
-  // file records is durable first. A write error is not reported.
-  void saveDownloadTask(const std::function<void()>& flushData = {});
+  // file records is durable first; when it returns false the file stays as
+  // it was, so it never records bytes that may be lost. A write error is not
+  // reported.
+  void saveDownloadTask(const std::function<bool()>& flushData = {});
   // saveDownloadTask in two halves, for a save finished on another thread:
   // the table as the file records it now, and the write of such a record
   // (which reads nothing of the table).
   zk::taskfile::TaskFileContent snapshot() const;
-  void writeTaskFile(const zk::taskfile::TaskFileContent& content, const std::function<void()>& flushData) const;
+  void writeTaskFile(const zk::taskfile::TaskFileContent& content, const std::function<bool()>& flushData) const;
   errorcode parseTaskFile();
   errorcode checkDownloadTask();
   bool taskFileExists() const;

@@ -12,6 +12,6 @@ int CDownloadThreadManager::createThreads(int n) {
   return n;
 }
 
-void CDownloadThreadManager::syncTargetFile() { file.sync(); }
+bool CDownloadThreadManager::syncTargetFile() { return file.sync(); }
 
 bool CDownloadThreadManager::truncateTargetFile() { return file.resize(0); }

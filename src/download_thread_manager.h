@@ -18,8 +18,9 @@ public:
   // write into it. 0 when the file cannot be opened.
   int createThreads(int n) override;
 
-  // Makes the written data durable before the task file records it.
-  void syncTargetFile();
+  // Makes the written data durable before the task file records it; false
+  // when the file system reports that it could not (the data may be lost).
+  bool syncTargetFile();
   // Empties the target file; used when a download is planned afresh.
   bool truncateTargetFile();
 

@@ -4,6 +4,7 @@
 #include <easylogging++.h>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 
 int64_t DownloadInfo::getAverageSpeed() const {
@@ -14,7 +15,7 @@ CDownloader::CDownloader(std::string url_, std::string localPath_, std::string t
     : url(std::move(url_)), localPath(std::move(localPath_)), taskFilePath(std::move(taskFilePath_)),
       threadCount(threadCount_), tasks(url, localPath, taskFilePath), threads(localPath),
       saver([this](const zk::taskfile::TaskFileContent& content) {
-        tasks.writeTaskFile(content, [this] { threads.syncTargetFile(); });
+        tasks.writeTaskFile(content, [this] { return threads.syncTargetFile(); });
       }) {
   info.tick = zk::platform::clock().tickCount();
   controlThread = std::thread([this] { downloaderThread(); });
@@ -33,7 +34,13 @@ errorcode CDownloader::downloadInit() {
     return result;
   }
   // Bytes of an earlier, different download must not survive in the file.
-  if (tasks.plannedAfresh()) threads.truncateTargetFile();
+  // The old task file goes first: had it stayed, a crash before the first
+  // save of the new plan would let the next run resume it over the emptied
+  // file and count the segments it calls finished as written.
+  if (tasks.plannedAfresh()) {
+    zk::platform::deleteFile(taskFilePath);
+    threads.truncateTargetFile();
+  }
   workStarted = false;
   return EC_SUCCESS;
 }

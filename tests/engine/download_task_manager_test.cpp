@@ -185,4 +185,58 @@ TEST_F(TaskFileLoading, PlansAfreshWhenTheFileIsUnusable) {
   }
 }
 
+// A size request that fails says nothing about the file: the table asks once
+// more and resumes; only when that fails too does loading fail, and then the
+// task file and the bytes it records stay for a later try.
+TEST_F(TaskFileLoading, ASizeRequestThatFailsKeepsTheResumeState) {
+  const std::string savedText = zk::taskfile::render(saved);
+  zk::platform::writeFileAtomically(taskFile, savedText);
+
+  FaultPlan onceFailing;
+  onceFailing.failedHeads = 1;
+  server->setPlan(onceFailing);
+  server->resetCounters();
+  {
+    CDownloadTaskManager table(server->url(), target, taskFile);
+    ASSERT_EQ(table.loadDownloadTask(), EC_SUCCESS);
+    EXPECT_FALSE(table.plannedAfresh());
+    ASSERT_EQ(table.tasks().size(), 3u);
+    EXPECT_EQ(table.tasks()[1]->DownloadedPos, 1500000);
+    EXPECT_EQ(server->headRequests(), 2);
+  }
+
+  FaultPlan twiceFailing;
+  twiceFailing.failedHeads = 2;
+  server->setPlan(twiceFailing);
+  {
+    CDownloadTaskManager table(server->url(), target, taskFile);
+    EXPECT_EQ(table.loadDownloadTask(), EC_GET_CONTENT_LENGTH_FAIL);
+    EXPECT_FALSE(table.plannedAfresh());
+    EXPECT_TRUE(table.tasks().empty()) << "nothing left that a save could write";
+  }
+  EXPECT_EQ(zk::test::readFile(taskFile), savedText);
+  EXPECT_EQ(zk::test::fileSize(target), 1500000);
+}
+
+// The task file records written bytes only once they are durable: when the
+// flush fails, the file on disk stays as it was.
+TEST_F(TaskFileLoading, ATaskFileIsWrittenOnlyAfterTheDataIsFlushed) {
+  const std::string savedText = zk::taskfile::render(saved);
+  zk::platform::writeFileAtomically(taskFile, savedText);
+  CDownloadTaskManager table(server->url(), target, taskFile);
+  ASSERT_EQ(table.loadDownloadTask(), EC_SUCCESS);
+  table.tasks()[1]->DownloadedPos = 1600000;
+
+  int flushes = 0;
+  table.saveDownloadTask([&] {
+    ++flushes;
+    return false;
+  });
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(zk::test::readFile(taskFile), savedText);
+
+  table.saveDownloadTask([] { return true; });
+  EXPECT_EQ(zk::taskfile::parse(zk::test::readFile(taskFile)).tasks.at(1).downloadedPos, 1600000);
+}
+
 } // namespace

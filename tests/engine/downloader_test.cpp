@@ -1,6 +1,7 @@
 #include "downloader.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "download_run.h"
@@ -165,6 +166,21 @@ TEST_F(EngineDownload, StopWhileAttemptsRunWaitsForThemAndKeepsTheResumeState) {
     EXPECT_EQ(start % SEGMENT_SIZE, 100000) << request.range;
   }
   EXPECT_EQ(gets, 4);
+}
+
+// A download planned afresh empties the target and removes the old task file
+// first, so that a crash before the new plan's first save cannot resume the
+// old table over the emptied file.
+TEST_F(EngineDownload, PlanningAfreshRemovesTheOldTaskFileBeforeEmptyingTheTarget) {
+  const std::string body = zk::test::randomBytes(3 * 1048576, 4);
+  zk::test::FaultServer server(body);
+  ASSERT_TRUE(runDownload(server.url(), out.file("f")).complete);
+  // The file on the server grew: the old table no longer fits it.
+  server.setBody(body + "more");
+  CDownloader downloader(server.url(), out.file("f"), out.file("f.xml"), 10);
+  ASSERT_EQ(downloader.downloadInit(), EC_SUCCESS);
+  EXPECT_FALSE(std::filesystem::exists(out.file("f.xml")));
+  EXPECT_EQ(zk::test::fileSize(out.file("f")), 0);
 }
 
 } // namespace

@@ -208,6 +208,7 @@ void FaultServer::setPlan(FaultPlan plan) {
     stallUsed_ = false;
     cutRandom_.seed(plan_.cutSeed);
     statusUses_.assign(plan_.statusForRanges.size(), 0);
+    headsFailed_ = 0;
   }
   changed_.notify_all();
 }
@@ -366,6 +367,10 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
       listedStatus = entry.status;
       break;
     }
+  }
+  if (isHead && headsFailed_ < plan.failedHeads) {
+    ++headsFailed_;
+    listedStatus = 503;
   }
 
   if (plan.redirectLoop || (plan.relativeRedirect && request.path == "/moved")) {

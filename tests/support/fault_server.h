@@ -90,6 +90,8 @@ struct FaultPlan {
   // A request for "/moved" answers 301 to "/file" (a relative Location).
   bool relativeRedirect = false;
 
+  // The first this many HEAD requests after the plan is set answer 503.
+  int failedHeads = 0;
   // HEAD answers report this Content-Length instead of the body's (-1: the
   // body's).
   std::int64_t headContentLength = -1;
@@ -177,6 +179,7 @@ private:
   bool stallUsed_ = false;
   std::mt19937_64 cutRandom_;
   std::vector<int> statusUses_;
+  int headsFailed_ = 0;
   std::shared_ptr<const std::string> body_;
   std::set<int> openSockets_;
   int maxOpen_ = 0;
