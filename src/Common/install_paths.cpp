@@ -12,6 +12,10 @@ std::string effectiveInstallDir(const std::string& fieldText, const std::string&
   return folder + installSubfolder;
 }
 
+bool isUsableInstallFolder(const std::string& folder) {
+  return !folder.empty() && folder.front() == '/' && folder.find('"') == std::string::npos;
+}
+
 std::string browsedInstallPath(const std::string& chosen) {
   if (chosen.find("Zendrik") != std::string::npos) return chosen;
   std::string path = chosen;

@@ -12,6 +12,12 @@ namespace zk::installer {
 // (an empty subfolder counts as named).
 std::string effectiveInstallDir(const std::string& fieldText, const std::string& installSubfolder);
 
+// Whether the installer can hand the folder on: it must be absolute (a
+// relative one would be taken from whatever folder the installer was started
+// in, and the product's start runs in another) and hold no double quote (the
+// setup program's command line and the product's start quote the folder).
+bool isUsableInstallFolder(const std::string& folder);
+
 // A folder chosen in the folder dialog becomes the field's text: a folder
 // that does not name "Zendrik" anywhere gets "Zendrik" below it.
 std::string browsedInstallPath(const std::string& chosen);

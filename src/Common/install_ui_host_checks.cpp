@@ -6,6 +6,7 @@
 #include <easylogging++.h>
 #include <unistd.h>
 
+#include "Common/install_paths.h"
 #include "Common/install_ui_mainwnd.h"
 #include "Common/maker_service.h"
 #include "Common/work_folder.h"
@@ -74,7 +75,8 @@ bool InstallUIMainWnd::prepareInstallFolder() {
   std::string folder = withoutTrailingSlashes(GetInstallDir());
   // The setup program has to write into the folder; a folder that exists
   // but cannot be written is as useless as one that cannot be made.
-  if (!platform::createFolders(folder) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (!isUsableInstallFolder(folder) || !platform::createFolders(folder) ||
+      ::access(folder.c_str(), W_OK | X_OK) != 0) {
     ShowMessageBox(ui::MessageKind::installFolderInvalid);
     return false;
   }

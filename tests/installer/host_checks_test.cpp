@@ -156,6 +156,12 @@ TEST_F(HostChecksTest, AFolderThatCannotBeMadeOrIsTooSmallKeepsTheSettingPage) {
       {dir.file("a-file") + "/Zendrik", kPlentyOfSpace, 4},      // below a regular file
       {dir.file("elsewhere/Zendrik Lumivo"), kPlentyOfSpace, 4}, // a regular file
       {"/proc/zendrik-test/Zendrik", kPlentyOfSpace, 4},         // nobody can make folders there
+      // Relative folders would land below whatever folder the installer was
+      // started in; a quote would break the quoted command lines.
+      {"zk-relative-folder/Zendrik", kPlentyOfSpace, 4},
+      {"~/zk-relative-folder/Zendrik", kPlentyOfSpace, 4},
+      {" " + dir.file("blank") + "/Zendrik", kPlentyOfSpace, 4},
+      {dir.file("my \"apps\"") + "/Zendrik", kPlentyOfSpace, 4},
       {defaultFolder(), 314572800, 11},
   };
   for (const auto& c : cases) {
@@ -167,6 +173,9 @@ TEST_F(HostChecksTest, AFolderThatCannotBeMadeOrIsTooSmallKeepsTheSettingPage) {
     EXPECT_EQ(pathField().text(), c.field);
     EXPECT_EQ(tab("main_tablayout"), 0);
   }
+  EXPECT_FALSE(std::filesystem::exists("zk-relative-folder"));
+  EXPECT_FALSE(std::filesystem::exists("~"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("my \"apps\"")));
 }
 
 TEST_F(HostChecksTest, TheInstallDriveNeedsMoreThanThreeHundredMebibytes) {
