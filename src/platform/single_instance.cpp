@@ -118,6 +118,15 @@ bool SingleInstance::acquire() {
   lockFd_ = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd_ < 0) lockFd_ = ::open(lockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (lockFd_ < 0) return true;
+  // Only a lock file of this user tells of an instance of this user. In the
+  // shared temporary folder anybody can make a file of that name and hold a
+  // lock on it, which must not keep this user's installer from starting.
+  struct stat info {};
+  if (::fstat(lockFd_, &info) != 0 || info.st_uid != ::geteuid()) {
+    ::close(lockFd_);
+    lockFd_ = -1;
+    return true;
+  }
   while (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const bool heldByAnother = errno == EWOULDBLOCK;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -136,6 +137,26 @@ TEST(SingleInstance, FilesLiveInTheUsersRuntimeFolderElseTheTemporaryFolder) {
     ::unsetenv("XDG_RUNTIME_DIR");
   }
   EXPECT_EQ(SingleInstance(dir.path()).lockPath(), dir.path() + "/ZENDRIK_UI_Frame.lock");
+}
+
+// Another user's lock file of the same name, held, does not stop this user's
+// start: in the shared temporary folder anybody can make one.
+TEST(SingleInstance, AnotherUsersLockFileDoesNotCount) {
+  const TempDir dir;
+  SingleInstance instance(dir.path());
+  UniqueFd foreign(::open(instance.lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  ASSERT_TRUE(foreign.valid());
+  if (::fchown(foreign.get(), 65534, 65534) != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ASSERT_EQ(::flock(foreign.get(), LOCK_EX | LOCK_NB), 0);
+  EXPECT_TRUE(instance.acquire());
+
+  // The user's own lock file, held, still means a running first start.
+  foreign.reset();
+  ASSERT_EQ(::unlink(instance.lockPath().c_str()), 0);
+  UniqueFd own(::open(instance.lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_EQ(::flock(own.get(), LOCK_EX | LOCK_NB), 0);
+  SingleInstance second(dir.path());
+  EXPECT_FALSE(second.acquire());
 }
 
 } // namespace
