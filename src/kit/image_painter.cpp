@@ -1,5 +1,7 @@
 #include "kit/image_painter.h"
 
+#include <algorithm>
+
 #include "kit/cairo_handles.h"
 #include "kit/image_cache.h"
 
@@ -36,7 +38,11 @@ bool drawImage(cairo_t* cr, ImageCache& cache, const Rect& controlRect, const Im
     dst = spec.dest->translated(controlRect.left, controlRect.top);
   }
   const double alpha = spec.fade / 255.0;
-  const Rect& c = spec.corner;
+  Rect c{std::max(spec.corner.left, 0), std::max(spec.corner.top, 0), std::max(spec.corner.right, 0),
+         std::max(spec.corner.bottom, 0)};
+  // Corners that leave no middle of the source cannot slice it (their slices
+  // would reach past the image's pixels): the image is stretched whole.
+  if (c.left + c.right >= src.width() || c.top + c.bottom >= src.height()) c = {};
   if (c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0) {
     drawSurfacePart(cr, surface, src, dst, alpha, spec.xtiled, spec.ytiled);
     return true;
