@@ -52,19 +52,27 @@ void GtkHost::post(std::function<void()> task) {
 
 int GtkHost::drain(void* self) {
   auto* host = static_cast<GtkHost*>(self);
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(host->mutex_);
-      if (host->tasks_.empty()) {
-        host->drainScheduled_ = false;
-        return G_SOURCE_REMOVE;
-      }
-      task = std::move(host->tasks_.front());
-      host->tasks_.pop_front();
+  std::function<void()> task;
+  {
+    std::lock_guard lock(host->mutex_);
+    if (host->tasks_.empty()) {
+      host->drainScheduled_ = false;
+      return G_SOURCE_REMOVE;
     }
-    task();
+    task = std::move(host->tasks_.front());
+    host->tasks_.pop_front();
+    // The tasks after this one go through a source of their own, added before
+    // this task runs. GLib never enters a source again while it runs, so a
+    // task that runs a nested loop (a message box shown for another thread)
+    // would otherwise hold up every later task until the box closed.
+    if (host->tasks_.empty()) {
+      host->drainScheduled_ = false;
+    } else {
+      g_idle_add_full(G_PRIORITY_DEFAULT, &GtkHost::drain, host, nullptr);
+    }
   }
+  task();
+  return G_SOURCE_REMOVE;
 }
 
 int GtkHost::run() {

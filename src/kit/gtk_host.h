@@ -1,6 +1,7 @@
 // The host with real windows: GTK 3 on the display of the environment.
 // Tasks posted from any thread join one queue that the main loop drains in
-// order; timers are GLib timeouts whose periods go through the process clock.
+// order, one task per pass, so that tasks keep running while one of them sits
+// in a nested loop; timers are GLib timeouts whose periods go through the process clock.
 //
 // Threads: create, run and use on the main thread; post() from any thread.
 #pragma once

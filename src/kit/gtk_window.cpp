@@ -106,6 +106,10 @@ void GtkWindowHost::restore() {
 }
 
 void GtkWindowHost::setEnabled(bool enabled) {
+  // A disabled window drops the pointer's release, so a press in progress
+  // ends here; it would otherwise stay pushed (or keep dragging a scroll
+  // bar) after the window is enabled again.
+  if (enabled_ && !enabled) core_.cancelPress();
   enabled_ = enabled;
   for (auto& [edit, native] : edits_) gtk_widget_set_sensitive(native->widget(), enabled);
 }
@@ -235,7 +239,7 @@ gboolean GtkWindowHost::onScroll(GtkWidget*, GdkEventScroll* event, gpointer sel
   int steps = 0;
   if (event->direction == GDK_SCROLL_UP) steps = -1;
   if (event->direction == GDK_SCROLL_DOWN) steps = 1;
-  if (event->direction == GDK_SCROLL_SMOOTH) steps = event->delta_y < 0 ? -1 : event->delta_y > 0 ? 1 : 0;
+  if (event->direction == GDK_SCROLL_SMOOTH) steps = host->smoothScroll_.add(event->delta_y);
   if (steps != 0) host->core_.wheel(pointOf(event->x, event->y), steps);
   return TRUE;
 }
@@ -258,6 +262,9 @@ gboolean GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, gpointer self) {
 
 gboolean GtkWindowHost::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* host = static_cast<GtkWindowHost*>(self);
+  // A window under a modal box is disabled: the window manager's close goes
+  // the way of every other input and leaves the box to answer first.
+  if (!host->enabled_) return TRUE;
   if (host->sysCommand_) host->sysCommand_(SysCommand::close);
   return TRUE;
 }

@@ -14,6 +14,7 @@
 
 #include "kit/cairo_handles.h"
 #include "kit/host.h"
+#include "kit/smooth_scroll.h"
 
 namespace zk::kit {
 
@@ -71,6 +72,7 @@ private:
   Point dragPointer_{};
   Point dragOrigin_{};
   cairo_region_t* shape_ = nullptr;
+  SmoothScroll smoothScroll_;
   std::map<Edit*, std::unique_ptr<GtkNativeEdit>> edits_;
   std::function<void(SysCommand)> sysCommand_;
 };

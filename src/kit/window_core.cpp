@@ -234,6 +234,13 @@ void WindowCore::mouseRelease(Point p, MouseButton) {
   setHot(hitTest(p));
 }
 
+void WindowCore::cancelPress() {
+  Control* target = captured_;
+  captured_ = nullptr;
+  if (target) target->onMouseRelease({-1, -1}, false);
+  setHot(nullptr);
+}
+
 void WindowCore::mouseLeave() {
   if (captured_) return;
   setHot(nullptr);
@@ -279,7 +286,9 @@ bool WindowCore::key(unsigned keyval, std::string_view text) {
     setFocus(order[index]);
     return true;
   }
-  return focus_ && focus_->onKey(keyval, text);
+  // A control that was hidden or disabled since it took the focus takes no
+  // keys: Return on a button that a page switch hid must not press it again.
+  return focus_ && focus_->isVisibleInTree() && focus_->isEnabled() && focus_->onKey(keyval, text);
 }
 
 void WindowCore::setFocus(Control* control) {

@@ -87,6 +87,9 @@ public:
   void mousePress(Point p, MouseButton button);
   void mouseRelease(Point p, MouseButton button);
   void mouseLeave();
+  // Ends a press in progress without a click and forgets the hot control:
+  // the window was disabled under the pointer and sees no release.
+  void cancelPress();
   bool wheel(Point p, int steps);
   bool key(unsigned keyval, std::string_view text);
   Control* focus() const { return focus_; }

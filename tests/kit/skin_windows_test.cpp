@@ -1,6 +1,7 @@
 // The windows of the shipped skin package on the headless host: built,
 // looked up, clicked through, and rendered in English, Japanese and Russian
 // (the PNGs stay in build/tests/kit_artefacts/).
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
 #include "kit/combo.h"
@@ -326,6 +327,23 @@ TEST_F(SkinWindows, OnlyTheMainWindowHasRoundCorners) {
       EXPECT_EQ(zk::kittest::pixelAt(surface.get(), next.x, next.y) >> 24, 255u) << w.layout << " " << next.x;
     }
   }
+}
+
+// A button that took the focus with a click answers Return and Space while it
+// shows; once a page switch hides it, keys no longer press it.
+TEST_F(SkinWindows, KeysPressOnlyAFocusedButtonThatStillShows) {
+  RecordingWindow window("InstallMainWnd.xml");
+  ASSERT_TRUE(window.create(host, nullptr, {"Zendrik Setup"}));
+  WindowCore& core = window.core();
+  ASSERT_TRUE(core.click("install_btn"));
+  core.key(GDK_KEY_Return, "");
+  EXPECT_EQ(window.of("click").size(), 2u);
+
+  window.findControl<TabLayout>("main_tablayout")->selectItem(1);
+  window.received.clear();
+  core.key(GDK_KEY_Return, "");
+  core.key(GDK_KEY_space, " ");
+  EXPECT_TRUE(window.of("click").empty());
 }
 
 } // namespace
