@@ -3,7 +3,6 @@
 #include "kit/edit.h"
 #include "kit/gtk_native_edit.h"
 #include "kit/window_core.h"
-#include "kit/window_shape.h"
 
 namespace zk::kit {
 
@@ -77,9 +76,9 @@ void GtkWindowHost::setBounds(const Rect& bounds) {
   core_.setClientSize({bounds.width(), bounds.height()});
   // An opaque window with round corners loses the pixels outside them; a
   // transparent one takes its shape from what it paints.
-  if (!transparent_ && hasRoundCorners(core_.spec().roundCorner)) {
+  if (!transparent_ && !core_.roundedOutline().empty()) {
     cairo_region_t* region = cairo_region_create();
-    for (const Rect& band : roundedWindowShape(core_.clientSize(), core_.spec().roundCorner)) {
+    for (const Rect& band : core_.roundedOutline()) {
       const cairo_rectangle_int_t r{band.left, band.top, band.width(), band.height()};
       cairo_region_union_rectangle(region, &r);
     }

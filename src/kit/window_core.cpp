@@ -45,6 +45,7 @@ void WindowCore::adopt(BuiltLayout&& layout) {
   spec_ = layout.window;
   fonts_ = std::move(layout.fonts);
   client_ = spec_.size;
+  updateOutline();
   if (root_) root_->attachWindow(this);
   layoutDirty_ = true;
 }
@@ -71,8 +72,14 @@ void WindowCore::setDisabledTextColor(uint32_t color) {
 void WindowCore::setClientSize(Size size) {
   if (client_ == size) return;
   client_ = size;
+  updateOutline();
   closeDropList();
   needLayout();
+}
+
+void WindowCore::updateOutline() {
+  outline_.clear();
+  if (hasRoundCorners(spec_.roundCorner)) outline_ = roundedWindowShape(client_, spec_.roundCorner);
 }
 
 void WindowCore::invalidate(const Rect& rect) {
@@ -117,10 +124,8 @@ void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
   // Nothing is painted outside the round corners: those pixels stay as the
   // surface had them (clear in a rendered image), and the GTK host cuts them
   // off the window.
-  if (hasRoundCorners(spec_.roundCorner)) {
-    for (const Rect& band : roundedWindowShape(client_, spec_.roundCorner)) {
-      cairo_rectangle(cr, band.left, band.top, band.width(), band.height());
-    }
+  if (!outline_.empty()) {
+    for (const Rect& band : outline_) cairo_rectangle(cr, band.left, band.top, band.width(), band.height());
     cairo_clip(cr);
   }
   // An opaque window starts white where no control paints; a transparent

@@ -60,6 +60,10 @@ public:
 
   Size clientSize() const { return client_; }
   void setClientSize(Size size);
+  // The window's outline at the client size when the layout rounds its
+  // corners (window_shape.h), worked out when the size changes; empty when
+  // it does not.
+  const std::vector<Rect>& roundedOutline() const { return outline_; }
 
   void setHostWindow(HostWindow* host) { host_ = host; }
   HostWindow* hostWindow() const { return host_; }
@@ -118,12 +122,14 @@ public:
 private:
   Control* hitTest(Point p) const;
   void setHot(Control* control);
+  void updateOutline();
 
   std::unique_ptr<Control> root_;
   WindowSpec spec_;
   FontList fonts_;
   ImageCache images_;
   Size client_{};
+  std::vector<Rect> outline_;
   HostWindow* host_ = nullptr;
   bool layoutDirty_ = true;
   std::vector<NotifyListener*> listeners_;
