@@ -58,7 +58,11 @@ std::vector<MatrixCase> matrix() {
     cases.push_back(c);
   };
   add("connection cut at random offsets", EngineEnd::Complete, CDownLoadImpl::kComplete, [](MatrixCase& c) {
-    c.plan.cutAfterRandomMax = 3 * kMiB / 2;
+    // Every cut falls within the first half MiB, so the first answer of each
+    // of the three segments is cut whatever order the requests arrive in. A
+    // cut longer than a 1 MiB segment spares the answer it is drawn for, and
+    // which answer that is depends on the order.
+    c.plan.cutAfterRandomMax = kMiB / 2;
     c.plan.cutSeed = 7;
     c.minGets = 6;
   });
