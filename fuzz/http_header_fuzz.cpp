@@ -1,5 +1,5 @@
 // The header text of the size probe's answer, as a server sends it: the
-// status, header values, the announced size, a Content-Range start and a
+// status, header values, the announced size, a Content-Range and a
 // redirect target resolved against the probed address.
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZK_FUZZ_CHECK(status >= 0 && status < 1000);
   ZK_FUZZ_CHECK(zk::http::announcedSize(header) >= 0);
   if (const auto range = zk::http::headerValue(header, "Content-Range")) {
-    const auto start = zk::http::contentRangeStart(*range);
-    ZK_FUZZ_CHECK(!start || *start >= 0);
+    const auto parsed = zk::http::parseContentRange(*range);
+    ZK_FUZZ_CHECK(!parsed || (parsed->first >= 0 && parsed->last >= parsed->first &&
+                              (parsed->total == 0 || parsed->last < parsed->total)));
   }
   if (const auto location = zk::http::headerValue(header, "Location")) {
     ZK_FUZZ_CHECK(header.find(*location) != std::string_view::npos);

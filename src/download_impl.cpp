@@ -73,6 +73,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
     if (downloader.getState() == CDownloader::DOWNLOAD_STOP) {
       downloader.waitForControlThread();
       downloader.updateDownloadInfo();
+      if (downloader.diskWriteError() != 0) return kDiskWriteFailed;
       const DownloadInfo last = downloader.getDownloadInfo();
       if (last.downloadedSize < contentLength) return kFailed;
       if (!downloader.isWorkStarted()) return kComplete;

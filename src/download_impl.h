@@ -19,6 +19,9 @@ public:
     kNoNetwork = -2,    // the system reports no network connection
     kStalled = -3,      // the downloaded byte count did not grow for 30 s
     kTooManyRequests = -4, // content-delivery address, more than 3 requests per segment
+    // The target file could not be written (disk full, I/O error). Not -5,
+    // which the install flow reports for an MD5 mismatch.
+    kDiskWriteFailed = -6,
   };
 
   // Results of checkMD5 besides 1 (match) and 0 (mismatch): the errno of the

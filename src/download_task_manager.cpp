@@ -85,6 +85,11 @@ errorcode CDownloadTaskManager::loadDownloadTask() {
   if (taskFileExists() && parseTaskFile() == EC_SUCCESS) {
     const errorcode checked = checkDownloadTask();
     if (checked == EC_SUCCESS) {
+      // The stored address may be an expired redirect target, or one that
+      // this run's choice of source did not pick: every task asks the
+      // address this download was started with, as the probe just followed
+      // it, so the content-delivery rules judge the address really asked.
+      for (const auto& task : allTasks) task->RemotePath = remotePath;
       LOG(INFO) << " Load tasks from file success!";
       return EC_SUCCESS;
     }

@@ -23,7 +23,9 @@ public:
   // Plans the segments; EC_GET_CONTENT_LENGTH_FAIL also when the size is
   // more than the target's file system has room for.
   errorcode generateDownloadTask();
-  // Resumes from the task file when it is valid, else plans afresh.
+  // Resumes from the task file when it is valid, else plans afresh. Resumed
+  // tasks ask remotePath (after the probe's redirects), not the address the
+  // file stored.
   errorcode loadDownloadTask();
   // Writes the task file, replacing it atomically. flushData runs after the
   // table has been read and before the file is written, so that the data the

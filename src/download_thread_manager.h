@@ -23,6 +23,8 @@ public:
   bool syncTargetFile();
   // Empties the target file; used when a download is planned afresh.
   bool truncateTargetFile();
+  // The errno of the first write the target file refused; 0 if none.
+  int targetWriteError() const { return file.writeError(); }
 
 private:
   TargetFile file;

@@ -1,6 +1,7 @@
 #include "downloader.h"
 
 #include <cmath>
+#include <cstring>
 #include <easylogging++.h>
 
 #include "platform/clock.h"
@@ -96,6 +97,17 @@ int CDownloader::downloaderThread() {
       threads.waitForActivity(kRunPassMs);
       break;
     case DOWNLOAD_RUN: {
+      if (const int error = threads.targetWriteError(); error != 0) {
+        // A disk that refused bytes refuses the next ones too: asking the
+        // server for them again would only load it. The download stops like
+        // one stopped by its owner, so the resume state is saved for a run
+        // after space is freed.
+        LOG(INFO) << " [Error]: " << "Cannot write " << localPath << ": " << std::strerror(error)
+                  << " (errno " << error << "), the download stops";
+        int32_t expected = DOWNLOAD_RUN;
+        state.compare_exchange_strong(expected, DOWNLOAD_STOP);
+        break;
+      }
       if (getDownloadInfo().progress / 10 > saves) {
         ++saves;
         saveTaskFile(SaveMode::inBackground);

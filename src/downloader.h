@@ -57,6 +57,9 @@ public:
   void waitForControlThread();
 
   int32_t getState() const { return state.load(); }
+  // The errno of the first write the target file refused (disk full, I/O
+  // error), which stops the download; 0 if none.
+  int diskWriteError() const { return threads.targetWriteError(); }
   bool isWorkStarted() const { return workStarted.load(); }
   DownloadInfo getDownloadInfo() const;
   // The table; its lists may be read only before start or after the control

@@ -76,15 +76,57 @@ std::optional<std::string> headerValue(std::string_view headerText, std::string_
   return found;
 }
 
-std::optional<int64_t> contentRangeStart(std::string_view value) {
+// A decimal number that is exactly the text (no sign, no blanks, no rest).
+std::optional<int64_t> wholeNumber(std::string_view text) {
+  const auto value = leadingNumber(text);
+  if (!value || std::to_string(*value).size() != text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<ContentRange> parseContentRange(std::string_view value) {
   value = trimmed(value);
   if (value.size() < 6 || !equalsIgnoringCase(value.substr(0, 6), "bytes ")) return std::nullopt;
   value.remove_prefix(6);
   const auto dash = value.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
-  const auto start = leadingNumber(value.substr(0, dash));
-  if (!start || std::to_string(*start).size() != dash) return std::nullopt;
-  return start;
+  const auto slash = value.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return std::nullopt;
+  const auto first = wholeNumber(value.substr(0, dash));
+  const auto last = wholeNumber(value.substr(dash + 1, slash - dash - 1));
+  if (!first || !last || *last < *first) return std::nullopt;
+  ContentRange range{*first, *last, 0};
+  const std::string_view total = value.substr(slash + 1);
+  if (total != "*") {
+    const auto size = wholeNumber(total);
+    if (!size || *last >= *size) return std::nullopt;
+    range.total = *size;
+  }
+  return range;
+}
+
+namespace {
+
+// Calls visit(token) for each comma-separated token, blanks removed.
+template <typename Visitor> bool anyToken(std::string_view list, Visitor visit) {
+  while (!list.empty()) {
+    const auto comma = list.find(',');
+    const std::string_view token = trimmed(list.substr(0, comma));
+    if (!token.empty() && visit(token)) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+} // namespace
+
+bool namesEncoding(std::string_view value) {
+  return anyToken(value, [](std::string_view token) {
+    return !equalsIgnoringCase(token, "identity") && !equalsIgnoringCase(token, "chunked");
+  });
+}
+
+bool namesChunked(std::string_view value) {
+  return anyToken(value, [](std::string_view token) { return equalsIgnoringCase(token, "chunked"); });
 }
 
 int64_t announcedSize(std::string_view headerText) {

@@ -23,9 +23,23 @@ std::optional<std::string> headerValue(std::string_view headerText, std::string_
 // present or readable.
 int64_t announcedSize(std::string_view headerText);
 
-// The first offset of a Content-Range value such as "bytes 100-199/5000";
-// nothing when the value is not of that form.
-std::optional<int64_t> contentRangeStart(std::string_view value);
+// A Content-Range value such as "bytes 100-199/5000": the first and the
+// last offset it carries, and the size of the whole content (0 when the
+// value says "*", unknown).
+struct ContentRange {
+  int64_t first = 0;
+  int64_t last = 0;
+  int64_t total = 0;
+};
+// Nothing when the value is not of that form or its numbers contradict each
+// other (last before first, or past the total).
+std::optional<ContentRange> parseContentRange(std::string_view value);
+
+// The value of a Content-Encoding or Transfer-Encoding header names a coding
+// other than "identity" (names compared without regard to case).
+bool namesEncoding(std::string_view value);
+// The value of a Transfer-Encoding header ends the body with chunks.
+bool namesChunked(std::string_view value);
 
 // The absolute address that a Location value names, resolved against the
 // address that answered; empty when it cannot be resolved.

@@ -25,6 +25,7 @@ constexpr long kSharedConnections = 64;
 struct BoundedText {
   std::string* text;
   size_t limit;
+  bool cut = false; // more arrived than the limit kept
 };
 
 // Keeps at most `limit` bytes but takes every chunk, so the request runs on.
@@ -33,6 +34,7 @@ size_t headerWriteFunc(char* data, size_t size, size_t nmemb, void* context) {
   const size_t bytes = size * nmemb;
   const size_t room = target->limit > target->text->size() ? target->limit - target->text->size() : 0;
   target->text->append(data, std::min(bytes, room));
+  target->cut = target->cut || bytes > room;
   return bytes;
 }
 
@@ -131,11 +133,15 @@ CURLcode CLibcurlTool::sendRequest(const std::string& url, int64_t rangeStart, i
   }
   code = curl_easy_perform(handle_);
   if (code != CURLE_OK) figureError(code);
+  if (headerOnly && target.cut) {
+    LOG(INFO) << " [Error]: " << "Header text of " << url << " longer than " << target.limit
+              << " bytes, the rest is ignored";
+  }
   return code;
 }
 
 CURLcode CLibcurlTool::getHttpHeader(const std::string& url, std::string& buffer) {
-  return sendRequest(url, 0, 2000, true, buffer);
+  return sendRequest(url, 0, static_cast<int64_t>(kHeaderTextLimit), true, buffer);
 }
 
 void CLibcurlTool::figureError(CURLcode code) {

@@ -6,6 +6,7 @@
 // one request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <curl/curl.h>
 #include <string>
@@ -26,8 +27,13 @@ public:
   // there instead.
   CURLcode sendRequest(const std::string& url, int64_t rangeStart, int64_t rangeEnd, bool headerOnly,
                        std::string& buffer);
-  // The header text (at most 2000 bytes) of a header request for url.
+  // The header text of a header request for url, at most kHeaderTextLimit
+  // bytes (logged when the answer had more).
   CURLcode getHttpHeader(const std::string& url, std::string& buffer);
+
+  // Content-delivery networks send long policy and cookie headers before
+  // the size; no real header block comes near this.
+  static constexpr size_t kHeaderTextLimit = 64 * 1024;
 
   // Writes the log line for a libcurl result code; only logs.
   static void figureError(CURLcode code);

@@ -11,13 +11,21 @@ void SegmentWriter::begin(DownloadTask* task, TargetFile* file, std::mutex* writ
   task_ = task;
   file_ = file;
   writeLock_ = writeLock;
-  status_ = 0;
-  rangeStart_ = -1;
-  announcedSize_ = 0;
-  bodyOffset_ = -1;
-  rejected_ = false;
+  startAnswer(0);
   batch_.clear();
   batch_.reserve(kBatchBytes);
+}
+
+void SegmentWriter::startAnswer(int status) {
+  status_ = status;
+  rangeHeader_ = false;
+  range_.reset();
+  contentLength_ = 0;
+  encoding_.clear();
+  chunked_ = false;
+  bodyOffset_ = -1;
+  answerEnd_ = 0;
+  rejected_ = false;
 }
 
 void SegmentWriter::end() {
@@ -31,39 +39,60 @@ void SegmentWriter::end() {
 
 void SegmentWriter::onHeaderLine(std::string_view line) {
   if (line.substr(0, 5) == "HTTP/") {
-    // A new answer begins (after an interim one, for example).
-    status_ = zk::http::statusCode(line);
-    rangeStart_ = -1;
-    announcedSize_ = 0;
+    // A new answer begins (after an interim one, for example): nothing an
+    // earlier answer said applies to it.
+    startAnswer(zk::http::statusCode(line));
     return;
   }
   if (const auto value = zk::http::headerValue(line, "Content-Range")) {
-    rangeStart_ = zk::http::contentRangeStart(*value).value_or(-1);
-    announcedSize_ = zk::http::announcedSize(line);
-  } else if (status_ == 200 && zk::http::headerValue(line, "Content-Length")) {
-    // The whole content: its length is the size of the file.
-    announcedSize_ = zk::http::announcedSize(line);
+    rangeHeader_ = true;
+    range_ = zk::http::parseContentRange(*value);
+  } else if (zk::http::headerValue(line, "Content-Length")) {
+    contentLength_ = zk::http::announcedSize(line);
+  } else if (const auto coding = zk::http::headerValue(line, "Content-Encoding")) {
+    if (zk::http::namesEncoding(*coding)) encoding_ = *coding;
+  } else if (const auto transfer = zk::http::headerValue(line, "Transfer-Encoding")) {
+    if (zk::http::namesEncoding(*transfer)) encoding_ = *transfer;
+    chunked_ = chunked_ || zk::http::namesChunked(*transfer);
   }
+}
+
+std::string SegmentWriter::unusableBecause() {
+  // A coded body (gzip, say) holds other bytes than the file, even where
+  // its length and range look right.
+  if (!encoding_.empty()) return "coded as " + encoding_;
+  const int64_t planned = task_->contentLength;
+  if (status_ == 206) {
+    if (!rangeHeader_ || !range_) return "status 206 without a readable Content-Range";
+    if (range_->total == 0) return "status 206 of a content of unknown size";
+    if (range_->total != planned) {
+      return "announces a size of " + std::to_string(range_->total) + ", not " + std::to_string(planned);
+    }
+    bodyOffset_ = range_->first;
+    answerEnd_ = range_->last + 1;
+    return {};
+  }
+  if (status_ == 200) {
+    // Without a length nothing tells the file from an error page sent in
+    // its place.
+    if (chunked_ || contentLength_ == 0) return "status 200 of unknown length";
+    if (contentLength_ != planned) {
+      return "announces a size of " + std::to_string(contentLength_) + ", not " + std::to_string(planned);
+    }
+    bodyOffset_ = 0;
+    answerEnd_ = contentLength_;
+    return {};
+  }
+  return "status " + std::to_string(status_);
 }
 
 size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
   if (rejected_) return 0;
   if (bodyOffset_ < 0) {
-    if (announcedSize_ > 0 && task_->contentLength > 0 && announcedSize_ != task_->contentLength) {
-      // Another size is other content (republished, or a server whose
-      // answers disagree): its bytes would not fit the planned file.
+    if (const std::string reason = unusableBecause(); !reason.empty()) {
       rejected_ = true;
-      LOG(INFO) << " Answer for task " << task_->TaskId << " announces a size of " << announcedSize_ << ", not "
-                << task_->contentLength;
-      return 0;
-    }
-    if (status_ == 206 && rangeStart_ >= 0) {
-      bodyOffset_ = rangeStart_;
-    } else if (status_ == 200) {
-      bodyOffset_ = 0;
-    } else {
-      rejected_ = true;
-      LOG(INFO) << " Unusable answer for task " << task_->TaskId << ": status " << status_;
+      bodyOffset_ = -1;
+      LOG(INFO) << " Unusable answer for task " << task_->TaskId << ": " << reason;
       return 0;
     }
   }
@@ -77,6 +106,9 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
 }
 
 size_t SegmentWriter::writeChunk(const char* data, size_t size) {
+  // Bytes beyond what the answer said it carries belong to no known offset.
+  size = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), std::max<int64_t>(answerEnd_ - bodyOffset_, 0)));
+  if (size == 0) return 0;
   // Only this worker moves its task's position, so it can be read without
   // the lock. The next byte of the segment follows the gathered ones.
   const int64_t position = task_->DownloadedPos.load() + static_cast<int64_t>(batch_.size());

@@ -23,7 +23,11 @@ size_t TargetFile::writeAt(int64_t offset, const char* data, size_t size) {
   while (written < size) {
     const ssize_t n = ::pwrite(fd_, data + written, size - written, offset + static_cast<int64_t>(written));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      int expected = 0;
+      writeError_.compare_exchange_strong(expected, n < 0 ? errno : EIO);
+      break;
+    }
     written += static_cast<size_t>(n);
   }
   return written;

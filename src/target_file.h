@@ -5,6 +5,7 @@
 // pool is destroyed. writeAt may be called from any worker thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,9 @@ public:
   bool isOpen() const { return fd_ >= 0; }
   // Writes size bytes at offset; returns how many were written.
   size_t writeAt(int64_t offset, const char* data, size_t size);
+  // The errno of the first write the file did not take whole (ENOSPC,
+  // EIO, ...); 0 while every write succeeded.
+  int writeError() const { return writeError_.load(); }
   // Makes the written data durable; called before the task file records it.
   bool sync();
   // Cuts or extends the file to size bytes.
@@ -31,4 +35,5 @@ public:
 
 private:
   int fd_ = -1;
+  std::atomic<int> writeError_{0};
 };

@@ -9,7 +9,7 @@
 // Exit codes: 0 complete (and the MD5 matched), 1 could not start or stopped
 // short, 2 no network connection, 3 no progress for 30 s, 4 too many requests
 // on a content-delivery address, 5 MD5 mismatch, 6 the MD5 check failed,
-// 64 wrong usage. Every run after an interruption resumes.
+// 7 FILE could not be written (disk full, I/O error), 64 wrong usage. Every run after an interruption resumes.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +112,7 @@ int exitCodeFor(int result) {
   case CDownLoadImpl::kNoNetwork: return 2;
   case CDownLoadImpl::kStalled: return 3;
   case CDownLoadImpl::kTooManyRequests: return 4;
+  case CDownLoadImpl::kDiskWriteFailed: return 7;
   default: return 1;
   }
 }
@@ -134,6 +135,11 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "zk-fetch: result %d after %u ms\n", result, elapsed);
   progressSink = nullptr;
   zk::report::setEventSink(nullptr);
+  if (result == CDownLoadImpl::kDiskWriteFailed) {
+    std::fprintf(stderr, "zk-fetch: cannot write %s: the disk is full or failing (the log names the error); "
+                         "run again once it can be written to resume\n",
+                 options.file.c_str());
+  }
   if (result != CDownLoadImpl::kComplete) return exitCodeFor(result);
 
   if (!options.md5.empty()) {

@@ -130,6 +130,8 @@ int InstallUIMainWnd::runInstallation() {
     return w.failInstallation("-3", ui::MessageKind::downloadInterrupted);
   case CDownLoadImpl::kTooManyRequests:
     return w.failInstallation("-4", ui::MessageKind::downloadInterrupted, true);
+  case CDownLoadImpl::kDiskWriteFailed:
+    return w.failInstallation("-6", ui::MessageKind::diskWriteFailed);
   default:
     return w.failInstallation("-1", ui::MessageKind::noDownloadAddress);
   }

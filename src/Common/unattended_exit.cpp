@@ -29,6 +29,8 @@ constexpr std::array kExits{
     entry(UnattendedExit::setupTimedOut, "the setup program did not finish in time"),
     entry(UnattendedExit::workFolderFailed, "the work folder in the temporary folder could not be made"),
     entry(UnattendedExit::setupFailed, "the setup program ended with an error; nothing was installed"),
+    entry(UnattendedExit::diskWriteFailed,
+          "the download could not be written (disk full or failing, result -6); run again to resume"),
     entry(UnattendedExit::terminated, "ended by SIGTERM"),
 };
 
@@ -40,7 +42,8 @@ struct LabelExit {
 constexpr LabelExit kLabels[] = {
     {"-1", UnattendedExit::noDownload},     {"-2", UnattendedExit::networkLost},
     {"-3", UnattendedExit::downloadStalled}, {"-4", UnattendedExit::tooManyRequests},
-    {"-5", UnattendedExit::md5Mismatch},    {"Unknown", UnattendedExit::workFolderFailed},
+    {"-5", UnattendedExit::md5Mismatch},    {"-6", UnattendedExit::diskWriteFailed},
+    {"Unknown", UnattendedExit::workFolderFailed},
 };
 
 } // namespace
@@ -69,6 +72,7 @@ std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::strin
   case ui::MessageKind::noDownloadAddress: return UnattendedExit::noDownload;
   case ui::MessageKind::networkDisconnected: return UnattendedExit::networkLost;
   case ui::MessageKind::downloadInterrupted: return UnattendedExit::downloadStalled;
+  case ui::MessageKind::diskWriteFailed: return UnattendedExit::diskWriteFailed;
   case ui::MessageKind::cancelInstall: return std::nullopt;
   }
   return std::nullopt;

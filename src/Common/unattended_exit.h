@@ -31,6 +31,7 @@ enum class UnattendedExit : int {
   setupTimedOut = 15,        // message kind 6
   workFolderFailed = 16,     // "Unknown", kind 8
   setupFailed = 17,          // the setup program ended with an error (no box)
+  diskWriteFailed = 18,      // -6, kind 12
   terminated = 143,          // SIGTERM
 };
 

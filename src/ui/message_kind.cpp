@@ -20,6 +20,7 @@ constexpr MessageKindEntry kKinds[] = {
     {MessageKind::downloadInterrupted, kExclamationIcon, "InternetTimeoutDesText", "InternetTimeoutQueText",
      "ConfirmText", "CancelText", true},
     {MessageKind::diskSpaceLow, kExclamationIcon, "NoEnoughSpaceDesText", "", "OkButtonText", "", true},
+    {MessageKind::diskWriteFailed, kExclamationIcon, "DiskWriteFailDesText", "", "ConfirmText", "CancelText", true},
 };
 
 std::string textOf(const installer::LanguageFile& file, std::string_view key) {
@@ -47,6 +48,7 @@ MessageAction answerAction(MessageKind kind, MessageButton button) {
   case MessageKind::noDownloadAddress:
   case MessageKind::networkDisconnected:
   case MessageKind::downloadInterrupted:
+  case MessageKind::diskWriteFailed:
     // No is hidden for these kinds; should it ever be pressed it only closes.
     return button == MessageButton::no ? MessageAction::closeBox : MessageAction::endProcess;
   case MessageKind::productRunning:

@@ -13,6 +13,7 @@
 //    9    download result -2 (network lost)           end          (hidden)   end
 //   10    download result -3 or -4 (interrupted)      end          (hidden)   end
 //   11    too little free space                       close box    (hidden)   close box
+//   12    download result -6 (disk cannot be written)  end          (hidden)   end
 //
 // "end" ends the process at once with exit code 0; "clear+close" posts
 // WM_CLEAR_DOWNLOAD to the owner, then closes the box. A number outside the
@@ -41,6 +42,7 @@ enum class MessageKind : int {
   networkDisconnected = 9,
   downloadInterrupted = 10,
   diskSpaceLow = 11,
+  diskWriteFailed = 12,
 };
 
 // The answers; the number is also the result of the box's modal run.

@@ -1,7 +1,8 @@
 // The engine alone (CDownloader) and the download facade (SuperDownloadFile)
 // against a misbehaving server, case by case. Every run ends in a
 // byte-identical file or in the result the case documents; no run ends in a
-// wrong file counted complete.
+// wrong file counted complete, and a run that ends short leaves a task file
+// from which a run against the healed server completes the right file.
 #include <gtest/gtest.h>
 
 #include "download_impl.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using zk::test::FaultPlan;
+using Framing = zk::test::FaultPlan::Framing;
 using zk::test::FaultServer;
 
 // The facade's 30 s stall limit passes in 1.2 s, an attempt's 10 s in 0.4 s.
@@ -107,6 +109,26 @@ std::vector<MatrixCase> matrix() {
     c.plan.bytesPerSecond = 2 * kMiB;
     c.minGets = 5; // 1 MiB does not pass in one 10 s attempt
   });
+  add("3 KB of headers before the size", EngineEnd::Complete, CDownLoadImpl::kComplete,
+      [](MatrixCase& c) { c.plan.headerPadding = 3000; });
+  // A busy mirror answers 200 with an error page whose length it does not
+  // know: sent in chunks, or ended by closing the connection.
+  add("error page in chunks, twice on the first and on a later segment", EngineEnd::Complete,
+      CDownLoadImpl::kComplete, [](MatrixCase& c) {
+        c.plan.statusForRanges = {{0, 200, 2, Framing::chunked}, {kMiB, 200, 2, Framing::chunked}};
+        c.minGets = 7;
+      });
+  add("error page ended by closing, twice on the first and on a later segment", EngineEnd::Complete,
+      CDownLoadImpl::kComplete, [](MatrixCase& c) {
+        c.plan.statusForRanges = {{0, 200, 2, Framing::close}, {2 * kMiB, 200, 2, Framing::close}};
+        c.minGets = 7;
+      });
+  add("error page in chunks for good on the first segment", EngineEnd::Incomplete, CDownLoadImpl::kStalled,
+      [](MatrixCase& c) { c.plan.statusForRanges = {{0, 200, -1, Framing::chunked}}; });
+  add("error page ended by closing for good on a later segment", EngineEnd::Incomplete, CDownLoadImpl::kStalled,
+      [](MatrixCase& c) { c.plan.statusForRanges = {{kMiB, 200, -1, Framing::close}}; });
+  add("gzip-coded answers nobody asked for", EngineEnd::Incomplete, CDownLoadImpl::kStalled,
+      [](MatrixCase& c) { c.plan.gzipBodies = true; });
   return cases;
 }
 
@@ -177,6 +199,13 @@ TEST_F(FaultMatrix, EveryCaseEndsInTheRightFileOrItsResult) {
       }
       EXPECT_EQ(outcome.exitedWorkers, outcome.workers);
       expectCommon(c, server, {outcome.complete, path}, expectedMd5);
+      if (seen == EngineEnd::Incomplete) {
+        SCOPED_TRACE("healed server");
+        server.setPlan({});
+        const auto healed = zk::test::runDownload(server.url(c.path), path);
+        EXPECT_TRUE(healed.complete);
+        expectCommon(c, server, {true, path}, expectedMd5);
+      }
     }
     {
       SCOPED_TRACE("facade");
@@ -192,6 +221,12 @@ TEST_F(FaultMatrix, EveryCaseEndsInTheRightFileOrItsResult) {
       }
       EXPECT_EQ(result, c.facade);
       expectCommon(c, server, {result == CDownLoadImpl::kComplete, path}, expectedMd5);
+      if (c.engine == EngineEnd::Incomplete) {
+        SCOPED_TRACE("healed server");
+        server.setPlan({});
+        EXPECT_EQ(facade.SuperDownloadFile(server.url(c.path), path), CDownLoadImpl::kComplete);
+        expectCommon(c, server, {true, path}, expectedMd5);
+      }
     }
   }
 }

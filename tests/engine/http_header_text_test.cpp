@@ -36,17 +36,51 @@ TEST(HttpHeaderText, StatusAndValues) {
   EXPECT_EQ(zk::http::statusCode("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial\r\n"), 206);
 }
 
-TEST(HttpHeaderText, ContentRangeStart) {
+TEST(HttpHeaderText, ContentRange) {
   const struct {
     const char* value;
-    int64_t start; // -1: not readable
+    int64_t first; // -1: not readable
+    int64_t last;
+    int64_t total;
   } cases[] = {
-      {"bytes 100-199/5000", 100}, {" bytes 0-0/1", 0},      {"bytes 3221225472-3221225473/4294967296", 3221225472LL},
-      {"bytes */5000", -1},        {"items 1-2/3", -1},      {"bytes -5-7/9", -1},
-      {"bytes 12", -1},            {"", -1},
+      {"bytes 100-199/5000", 100, 199, 5000},
+      {" bytes 0-0/1", 0, 0, 1},
+      {"bytes 3221225472-3221225473/4294967296", 3221225472LL, 3221225473LL, 4294967296LL},
+      {"bytes 0-99/*", 0, 99, 0},
+      {"bytes */5000", -1, 0, 0},
+      {"items 1-2/3", -1, 0, 0},
+      {"bytes -5-7/9", -1, 0, 0},
+      {"bytes 12", -1, 0, 0},
+      {"bytes 12-20", -1, 0, 0},
+      // Numbers that contradict each other describe no bytes of any file.
+      {"bytes 20-12/100", -1, 0, 0},
+      {"bytes 0-100/100", -1, 0, 0},
+      {"bytes 0-1x/100", -1, 0, 0},
+      {"", -1, 0, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(zk::http::contentRangeStart(c.value).value_or(-1), c.start) << c.value;
+    const auto range = zk::http::parseContentRange(c.value);
+    EXPECT_EQ(range ? range->first : -1, c.first) << c.value;
+    if (range) {
+      EXPECT_EQ(range->last, c.last) << c.value;
+      EXPECT_EQ(range->total, c.total) << c.value;
+    }
+  }
+}
+
+TEST(HttpHeaderText, Encodings) {
+  const struct {
+    const char* value;
+    bool encoded;
+    bool chunked;
+  } cases[] = {
+      {"gzip", true, false},   {" GZIP ", true, false},          {"br", true, false},
+      {"identity", false, false}, {"Identity", false, false},    {"", false, false},
+      {"chunked", false, true},   {"gzip, chunked", true, true}, {"identity,chunked", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zk::http::namesEncoding(c.value), c.encoded) << c.value;
+    EXPECT_EQ(zk::http::namesChunked(c.value), c.chunked) << c.value;
   }
 }
 

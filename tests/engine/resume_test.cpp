@@ -1,4 +1,5 @@
 // Interrupted downloads resume from the task file into a byte-identical file.
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <random>
@@ -89,6 +90,42 @@ TEST(ResumeAfterKill, SegmentOneByteShortIsCompletedAfterResume) {
     if (request.method == "GET") ranges.push_back(request.range);
   }
   EXPECT_EQ(ranges, std::vector<std::string>{"bytes=1048575-1048575"});
+}
+
+// The task file keeps the address each task was saved with. That may be an
+// expired redirect target, or an address this run's choice of source passed
+// over: a resumed download asks the address it was started with.
+TEST(ResumeAfterKill, ResumedTasksAskTheAddressOfThisRun) {
+  zk::test::TempDir out;
+  const std::string body = zk::test::randomBytes(3 * 1048576 + 99, 5);
+  zk::test::FaultServer earlier(body);
+  zk::test::FaultServer now(body);
+  const std::string target = out.file("f");
+
+  const int64_t reached = 1048576 + 1000;
+  ASSERT_TRUE(zk::platform::writeFileAtomically(target, body.substr(0, static_cast<size_t>(reached))));
+  zk::taskfile::TaskFileContent saved;
+  saved.tasksCount = 3;
+  saved.contentLength = static_cast<int64_t>(body.size());
+  saved.tasks = {{0, 1048575, 1048575, earlier.url(), target, TASK_FINISHED, 1, 1},
+                 {1048576, 2097151, reached, earlier.url(), target, TASK_TRIED, 2, 1},
+                 {2097152, 3145827, 2097152, earlier.url(), target, TASK_WAITING, 3, 0}};
+  ASSERT_TRUE(zk::platform::writeFileAtomically(target + ".xml", zk::taskfile::render(saved)));
+
+  const auto outcome = zk::test::runDownload(now.url(), target);
+  EXPECT_TRUE(outcome.complete);
+  EXPECT_EQ(zk::test::md5OfFile(target), zk::test::md5Of(body));
+  EXPECT_EQ(earlier.requests(), 0);
+  std::vector<std::string> ranges;
+  for (const auto& request : now.requestLog()) {
+    if (request.method == "GET") ranges.push_back(request.range);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=1049576-2097151", "bytes=2097152-3145827"}));
+  // The task file keeps its format and now names this run's address.
+  for (const auto& task : zk::taskfile::parse(zk::test::readFile(target + ".xml")).tasks) {
+    EXPECT_EQ(task.remotePath, now.url());
+  }
 }
 
 } // namespace

@@ -40,12 +40,18 @@ protected:
   }
 
   // Feeds one answer as one attempt; returns false when the writer ended the
-  // transfer.
-  bool answer(const std::string& status, const std::string& range, int64_t bodyStart, int64_t bodyEnd,
+  // transfer. headers: header lines, each ended by "\r\n"; a range alone
+  // ("bytes a-b/c") stands for its Content-Range line.
+  bool answer(const std::string& status, const std::string& headers, int64_t bodyStart, int64_t bodyEnd,
               size_t chunk = 65536) {
     writer.begin(&task, &file, &lock);
     writer.onHeaderLine(status + "\r\n");
-    if (!range.empty()) writer.onHeaderLine("Content-Range: " + range + "\r\n");
+    const std::string lines = headers.rfind("bytes ", 0) == 0 ? "Content-Range: " + headers + "\r\n" : headers;
+    for (size_t at = 0; at < lines.size();) {
+      const size_t end = lines.find("\r\n", at) + 2;
+      writer.onHeaderLine(std::string_view(lines).substr(at, end - at));
+      at = end;
+    }
     writer.onHeaderLine("\r\n");
     bool taken = true;
     for (int64_t at = bodyStart; at < bodyEnd && taken; at += static_cast<int64_t>(chunk)) {
@@ -102,7 +108,7 @@ TEST_F(SegmentWriterTest, LastSegmentEndsAtTheContentLength) {
 TEST_F(SegmentWriterTest, WholeFileAnswerWritesOnlyTheSegmentAtItsPlace) {
   planTask(false);
   // A server that ignores the range sends the file from byte 0.
-  EXPECT_FALSE(answer("HTTP/1.1 200 OK", "", 0, static_cast<int64_t>(source.size())));
+  EXPECT_FALSE(answer("HTTP/1.1 200 OK", "Content-Length: 3145728\r\n", 0, static_cast<int64_t>(source.size())));
   EXPECT_TRUE(task.isComplete());
   const std::string data = written();
   ASSERT_EQ(data.size(), static_cast<size_t>(2 * SEGMENT_SIZE));
@@ -113,18 +119,32 @@ TEST_F(SegmentWriterTest, WholeFileAnswerWritesOnlyTheSegmentAtItsPlace) {
 TEST_F(SegmentWriterTest, UnusableAnswersWriteNothing) {
   const struct {
     const char* status;
-    const char* range;
+    const char* range; // or header lines
     int64_t bodyStart;
   } cases[] = {
-      {"HTTP/1.1 404 Not Found", "", 0},
+      {"HTTP/1.1 404 Not Found", "Content-Length: 3145728\r\n", 0},
       {"HTTP/1.1 500 Internal Server Error", "", 0},
       {"HTTP/1.1 302 Found", "", 0},
       // A range that starts after the segment's position would leave a hole.
       {"HTTP/1.1 206 Partial Content", "bytes 1052672-2097151/3145728", 1052672},
       {"HTTP/1.1 206 Partial Content", "", SEGMENT_SIZE},
       {"HTTP/1.1 206 Partial Content", "bytes */3145728", SEGMENT_SIZE},
+      // A content of unknown size cannot be told to be the planned file.
+      {"HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/*", SEGMENT_SIZE},
       // The right range of a file of another size: other content.
       {"HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3146728", SEGMENT_SIZE},
+      // A 200 without a length, ended by closing the connection or sent in
+      // chunks: a busy mirror's error page looks just like this.
+      {"HTTP/1.1 200 OK", "", 0},
+      {"HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n", 0},
+      {"HTTP/1.1 200 OK", "Content-Length: 3145728\r\nTransfer-Encoding: chunked\r\n", 0},
+      {"HTTP/1.1 200 OK", "Content-Length: 4096\r\n", 0},
+      // Coded bodies are not the file's bytes, whatever range they claim.
+      {"HTTP/1.1 206 Partial Content",
+       "Content-Range: bytes 1048576-2097151/3145728\r\nContent-Encoding: gzip\r\n", SEGMENT_SIZE},
+      {"HTTP/1.1 200 OK", "content-encoding: br\r\nContent-Length: 3145728\r\n", 0},
+      {"HTTP/1.1 206 Partial Content",
+       "Content-Range: bytes 1048576-2097151/3145728\r\nTransfer-Encoding: gzip, chunked\r\n", SEGMENT_SIZE},
   };
   for (const auto& c : cases) {
     planTask(false);
@@ -132,6 +152,39 @@ TEST_F(SegmentWriterTest, UnusableAnswersWriteNothing) {
     EXPECT_EQ(task.DownloadedPos, task.StartPos) << c.status << " " << c.range;
     EXPECT_EQ(written().size(), 0u) << c.status << " " << c.range;
   }
+}
+
+TEST_F(SegmentWriterTest, IdentityCodingAndChunkedRangesAreUsable) {
+  planTask(false);
+  const int64_t s = task.StartPos, e = task.EndPos;
+  EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content",
+                     "Content-Encoding: identity\r\nTransfer-Encoding: chunked\r\n"
+                     "Content-Range: bytes 1048576-2097151/3145728\r\n",
+                     s, e + 1));
+  EXPECT_TRUE(task.isComplete());
+  EXPECT_EQ(written().substr(static_cast<size_t>(s)), source.substr(static_cast<size_t>(s), SEGMENT_SIZE));
+}
+
+TEST_F(SegmentWriterTest, BytesPastTheClaimedRangeAreNotTaken) {
+  planTask(false);
+  const int64_t s = task.StartPos;
+  // The answer claims 100 bytes but its body runs on (no length to stop it).
+  EXPECT_FALSE(answer("HTTP/1.1 206 Partial Content", "bytes 1048576-1048675/3145728", s, s + 4096));
+  EXPECT_EQ(task.DownloadedPos, s + 100);
+  EXPECT_EQ(written().size(), static_cast<size_t>(s + 100));
+}
+
+TEST_F(SegmentWriterTest, AnInterimAnswerSaysNothingOfTheFinalOne) {
+  planTask(false);
+  writer.begin(&task, &file, &lock);
+  for (const char* line : {"HTTP/1.1 100 Continue\r\n", "Content-Encoding: gzip\r\n", "\r\n",
+                           "HTTP/1.1 206 Partial Content\r\n",
+                           "Content-Range: bytes 1048576-2097151/3145728\r\n", "\r\n"}) {
+    writer.onHeaderLine(line);
+  }
+  EXPECT_EQ(writer.onBodyChunk(source.data() + task.StartPos, 4096), 4096u);
+  writer.end();
+  EXPECT_EQ(task.DownloadedPos, task.StartPos + 4096);
 }
 
 TEST_F(SegmentWriterTest, RangeStartingBeforeThePositionSkipsWhatIsThere) {

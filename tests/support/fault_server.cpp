@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <strings.h>
 #include <sys/socket.h>
+#include <zlib.h>
 
 namespace zk::test {
 
@@ -40,8 +42,44 @@ const char* reasonPhrase(int status) {
 }
 
 std::string statusPage(int status) {
-  const std::string title = std::to_string(status) + " " + reasonPhrase(status);
+  const std::string title =
+      status == 200 ? std::string("Service temporarily unavailable") : std::to_string(status) + " " + reasonPhrase(status);
   return "<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1></body></html>\n";
+}
+
+// The text in the chunked transfer coding: one chunk and the last one.
+std::string inChunks(const std::string& text) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", text.size());
+  return size + text + "\r\n0\r\n\r\n";
+}
+
+std::string gzipped(std::string_view data) {
+  z_stream stream{};
+  // 31: a gzip header and trailer around the deflate data.
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("FaultServer: deflateInit2");
+  }
+  std::string out(deflateBound(&stream, data.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw std::runtime_error("FaultServer: deflate");
+  return out;
+}
+
+// Header lines of at least `bytes` bytes, of the kind content-delivery
+// networks send.
+std::string paddingHeaders(std::size_t bytes) {
+  std::string lines;
+  for (int i = 0; lines.size() < bytes; ++i) {
+    lines += "X-Edge-Policy-" + std::to_string(i) + ": " + std::string(96, static_cast<char>('a' + i % 26)) + "\r\n";
+  }
+  return lines;
 }
 
 bool sendAll(int fd, const char* data, std::size_t size) {
@@ -359,12 +397,14 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
   const ByteRange range = parseRange(request.range, size);
   const std::int64_t askedStart = range.valid ? range.first : 0;
   int listedStatus = 0;
+  FaultPlan::Framing framing = FaultPlan::Framing::length;
   if (isGet) {
     for (std::size_t i = 0; i < plan.statusForRanges.size(); ++i) {
       const auto& entry = plan.statusForRanges[i];
       if (entry.rangeStart != askedStart || (entry.times >= 0 && statusUses_[i] >= entry.times)) continue;
       ++statusUses_[i];
       listedStatus = entry.status;
+      framing = entry.framing;
       break;
     }
   }
@@ -430,10 +470,24 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
     }
   }
 
+  const bool fileBody = answer.page.empty();
+  if (isGet && fileBody && plan.gzipBodies && (status == 200 || status == 206)) {
+    answer.page = gzipped(std::string_view(*answer.body).substr(static_cast<std::size_t>(answer.bodyStart),
+                                                                static_cast<std::size_t>(answer.bodyLength)));
+    contentLength = static_cast<std::int64_t>(answer.page.size());
+    extraHeaders += "Content-Encoding: gzip\r\n";
+  }
+  if (framing == FaultPlan::Framing::chunked) answer.page = inChunks(answer.page);
+
   answer.head = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
   answer.head += "Server: zk-fault\r\n";
-  answer.head += answer.page.empty() ? "Content-Type: application/octet-stream\r\n" : "Content-Type: text/html\r\n";
-  answer.head += "Content-Length: " + std::to_string(contentLength) + "\r\n";
+  answer.head += fileBody ? "Content-Type: application/octet-stream\r\n" : "Content-Type: text/html\r\n";
+  answer.head += paddingHeaders(plan.headerPadding);
+  if (framing == FaultPlan::Framing::chunked) {
+    answer.head += "Transfer-Encoding: chunked\r\n";
+  } else if (framing == FaultPlan::Framing::length) {
+    answer.head += "Content-Length: " + std::to_string(contentLength) + "\r\n";
+  }
   if ((status == 200 || status == 206) && plan.acceptRangesHeader) answer.head += "Accept-Ranges: bytes\r\n";
   answer.head += extraHeaders;
   answer.head += "Connection: close\r\n\r\n";

@@ -75,12 +75,20 @@ struct FaultPlan {
   bool wrongContentRange = false;
   std::int64_t wrongRangeShift = 4096;
 
+  // How the length of a small HTML page is told: a Content-Length, chunks
+  // (Transfer-Encoding: chunked), or not at all (the connection closes after
+  // it).
+  enum class Framing { length, chunked, close };
+
   // Answer GET requests whose range starts at rangeStart (0 without a Range
-  // header) with status and a small HTML page; times < 0: always.
+  // header) with status and a small HTML page ("Service temporarily
+  // unavailable" for a 200, a busy mirror's way), framed as framing says;
+  // times < 0: always.
   struct StatusForRange {
     std::int64_t rangeStart = 0;
     int status = 500;
     int times = -1;
+    Framing framing = Framing::length;
   };
   std::vector<StatusForRange> statusForRanges{};
 
@@ -97,6 +105,13 @@ struct FaultPlan {
   std::int64_t headContentLength = -1;
   // Whether HEAD and 200 answers carry "Accept-Ranges: bytes".
   bool acceptRangesHeader = true;
+  // Every answer carries at least this many bytes of long policy and cookie
+  // headers, before its Content-Length, as content-delivery networks send.
+  std::size_t headerPadding = 0;
+  // GET answers of the file (200 and 206) carry their body gzip-compressed,
+  // with "Content-Encoding: gzip" and the compressed length, though nobody
+  // asked for it; the Content-Range still names the bytes they stand for.
+  bool gzipBodies = false;
 
   // The body goes out in pieces of this size, at most bytesPerSecond (0:
   // unlimited).

@@ -134,6 +134,14 @@ TEST_F(MessageBoxTest, EachKindShowsItsIconTextsAndButtonsInEnglishAndGerman) {
        "Bestätigen", "Abbrechen", false},
       {MessageKind::diskSpaceLow, kExclamation, "Insufficient disk space! Please change the storage path.", "OK", "",
        "Nicht genügend Speicherplatz! Bitte wählen Sie einen anderen Speicherort.", "OK", "", false},
+      {MessageKind::diskWriteFailed, kExclamation,
+       "The download could not be saved: the disk is full or cannot be written. Please free some disk space and "
+       "install it again; the download will continue where it stopped.",
+       "Confirm", "Cancel",
+       "Der Download konnte nicht gespeichert werden: Der Datenträger ist voll oder nicht beschreibbar. Bitte geben "
+       "Sie Speicherplatz frei und starten Sie die Installation erneut; der Download wird dort fortgesetzt, wo er "
+       "unterbrochen wurde.",
+       "Bestätigen", "Abbrechen", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -312,7 +320,8 @@ TEST_F(MessageBoxTest, AnswersThatEndTheProcessAtOnceWithExitCodeZero) {
       {MessageKind::cancelInstall, "btn_yes"},        {MessageKind::noDownloadAddress, "btn_yes"},
       {MessageKind::noDownloadAddress, "closebtn"},   {MessageKind::networkDisconnected, "btn_yes"},
       {MessageKind::networkDisconnected, "closebtn"}, {MessageKind::downloadInterrupted, "btn_yes"},
-      {MessageKind::downloadInterrupted, "closebtn"},
+      {MessageKind::downloadInterrupted, "closebtn"}, {MessageKind::diskWriteFailed, "btn_yes"},
+      {MessageKind::diskWriteFailed, "closebtn"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + c.button);

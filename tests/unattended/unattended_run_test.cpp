@@ -18,6 +18,7 @@
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/fault_server.h"
+#include "support/file_size_limit.h"
 #include "support/nginx_server.h"
 #include "support/product_configuration.h"
 #include "support/temp_dir.h"
@@ -254,6 +255,29 @@ TEST_F(UnattendedRun, AFullDiskEndsWithCode7) {
   EXPECT_EQ(full.code, 7) << full.output;
   EXPECT_NE(full.output.find("(exit code 7)"), std::string::npos) << full.output;
   EXPECT_EQ(zk::test::fileSize(small + "/Apps/Zendrik Lumivo/Lumivo_NetFrameCheck.exe"), -1);
+}
+
+// The disk refuses the download past its first MiB (a file-size limit, as a
+// full disk would): the setup program cannot be stored. The run says so and
+// ends with its own code, instead of asking the server for the same bytes
+// again and again until the stall limit.
+TEST_F(UnattendedRun, AFullDiskForTheDownloadEndsWithCode18) {
+  zk::test::FaultServer server(zk::test::randomBytes(4 << 20, 3));
+  Product product = servedProduct();
+  product.downloadUrl = server.url("/lumivo/LumivoSetup.exe");
+  std::unique_ptr<zk::test::ChildProcess> setup;
+  {
+    zk::test::FileSizeLimit limit(1 << 20);
+    ASSERT_TRUE(limit.set());
+    setup = start("nospace", {"--unattended", "--accept-license"}, product);
+  }
+  const Outcome outcome = finish("nospace", *setup);
+  EXPECT_EQ(outcome.code, 18) << outcome.output;
+  EXPECT_NE(outcome.output.find("(exit code 18)"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("The download could not be saved"), std::string::npos) << outcome.output;
+  // The address trial and the download each ask for what their workers can
+  // take at once, and then stop.
+  EXPECT_LE(server.getRequests(), 20) << "the server was asked again for bytes that could not be stored";
 }
 
 // The test process moves into a network namespace of its own before the

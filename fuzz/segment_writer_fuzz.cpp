@@ -1,0 +1,216 @@
+// The segment writer fed the answers of a server that may lie: a sequence
+// of attempts at one segment, each with an answer (status, header lines in
+// any order, body pieces of any size) built from the input. A body holds
+// the file's own bytes only where its headers tell the truth about them (a
+// 206 naming its range of the planned file, a 200 of the planned length,
+// neither coded); everywhere else it holds other bytes. Whatever the
+// answers, the part of the segment the task counts as written, and the
+// whole segment once the task counts it complete, holds the file's bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "download_task.h"
+#include "fuzz_check.h"
+#include "segment_writer.h"
+#include "target_file.h"
+
+namespace {
+
+// The planned file: every byte tells its offset apart from its neighbours'.
+char fileByte(int64_t offset) { return static_cast<char>((offset * 7 + offset / 251) & 0xff); }
+// A byte that is not the file's at that offset.
+char otherByte(int64_t offset) { return static_cast<char>(fileByte(offset) ^ 0x5a); }
+
+class Input {
+public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool empty() const { return at_ >= size_; }
+  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  uint32_t number(uint32_t below) {
+    const uint32_t value = static_cast<uint32_t>(byte()) << 8 | byte();
+    return below == 0 ? 0 : value % below;
+  }
+  // Printable text for a header value that names nothing the writer reads.
+  std::string text() {
+    std::string value;
+    for (uint32_t n = number(40); n > 0; --n) value += static_cast<char>(' ' + byte() % 95);
+    return value;
+  }
+
+private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// The target file, made once and emptied for every input, and a descriptor
+// to read it back through.
+struct Target {
+  TargetFile file;
+  int reader = -1;
+};
+
+Target& target() {
+  static Target* made = [] {
+    char name[] = "/tmp/zk-segment-fuzz-XXXXXX";
+    auto* target = new Target;
+    target->reader = ::mkstemp(name);
+    if (target->reader < 0 || !target->file.open(name)) std::abort();
+    ::unlink(name);
+    return target;
+  }();
+  return *made;
+}
+
+struct Answer {
+  int status = 0;
+  std::vector<std::string> lines; // header lines after the status line
+  bool truthful = false;          // the body carries the file's bytes ...
+  int64_t base = 0;               // ... from this offset
+  int64_t claimedEnd = 0;         // ... up to here (exclusive); other bytes after it
+  int64_t bodyLength = 0;
+};
+
+// One answer to a request for the task's bytes from its position on.
+Answer makeAnswer(Input& in, const DownloadTask& task) {
+  Answer answer;
+  const int64_t planned = task.contentLength;
+  const int64_t position = task.DownloadedPos;
+  const uint8_t kind = in.byte();
+  const int status = (kind % 5 == 0) ? 200 : (kind % 5 == 1) ? 404 : 206;
+  answer.status = status;
+
+  // Where the range starts, near the position, and how long it is.
+  const int64_t first = std::max<int64_t>(0, position + static_cast<int64_t>(in.number(600)) - 300);
+  const int64_t length = 1 + static_cast<int64_t>(in.number(1 << 15)) * 40;
+  const int64_t last = std::min(first + length, planned) - 1;
+  const uint8_t rangeForm = in.byte() % 6;
+  const uint8_t lengthForm = in.byte() % 4;
+  const uint8_t coding = in.byte() % 4;
+  const uint8_t transfer = in.byte() % 3;
+
+  int64_t rangeTotal = 0;
+  if (status == 206 && last >= first) {
+    switch (rangeForm) {
+    case 0: rangeTotal = planned; break;
+    case 1: rangeTotal = planned + 1; break;
+    case 2: answer.lines.push_back("Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/*"); break;
+    case 3: answer.lines.push_back("Content-Range: bytes */" + std::to_string(planned)); break;
+    case 4: answer.lines.push_back("content-range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                   std::to_string(planned));
+            rangeTotal = -planned; // told in lower case: still the truth
+            break;
+    default: break;
+    }
+    if (rangeTotal > 0) {
+      answer.lines.push_back("Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                             std::to_string(rangeTotal));
+    }
+  }
+  int64_t declaredLength = -1;
+  switch (lengthForm) {
+  case 0: declaredLength = planned; break;
+  case 1: declaredLength = status == 206 ? last - first + 1 : 4096; break;
+  case 2: declaredLength = planned - 1; break;
+  default: break;
+  }
+  if (declaredLength >= 0) answer.lines.push_back("Content-Length: " + std::to_string(declaredLength));
+  if (coding == 1) answer.lines.push_back("Content-Encoding: identity");
+  if (coding == 2) answer.lines.push_back("Content-Encoding: gzip");
+  if (coding == 3) answer.lines.push_back("CONTENT-ENCODING: br");
+  if (transfer == 1) answer.lines.push_back("Transfer-Encoding: chunked");
+  if (transfer == 2) answer.lines.push_back("Transfer-Encoding: gzip, chunked");
+  for (uint32_t n = in.number(3); n > 0; --n) answer.lines.push_back("X-Edge-" + std::to_string(n) + ": " + in.text());
+  // Header lines come in any order.
+  for (size_t i = answer.lines.size(); i > 1; --i) std::swap(answer.lines[i - 1], answer.lines[in.number(static_cast<uint32_t>(i))]);
+
+  const bool plain = coding <= 1 && transfer != 2;
+  if (status == 206 && plain && (rangeTotal == planned || rangeTotal == -planned)) {
+    answer.truthful = true;
+    answer.base = first;
+    answer.claimedEnd = last + 1;
+    answer.bodyLength = last - first + 1 + static_cast<int64_t>(in.number(300)); // a server may run on
+  } else if (status == 200 && plain && transfer == 0 && declaredLength == planned) {
+    answer.truthful = true;
+    answer.claimedEnd = planned;
+    // The length frames the body: no more arrives.
+    answer.bodyLength = std::min<int64_t>(planned, task.EndPos + 1 + static_cast<int64_t>(in.number(300)));
+  } else {
+    answer.base = status == 206 ? first : 0;
+    answer.bodyLength = 1 + static_cast<int64_t>(in.number(1 << 15)) * 8;
+  }
+  return answer;
+}
+
+void feed(SegmentWriter& writer, Input& in, const Answer& answer) {
+  if (in.byte() % 4 == 0) {
+    // An interim answer first; nothing it says may count.
+    writer.onHeaderLine("HTTP/1.1 100 Continue\r\n");
+    writer.onHeaderLine("Content-Range: bytes 0-9/1\r\n");
+    writer.onHeaderLine("\r\n");
+  }
+  writer.onHeaderLine("HTTP/1.1 " + std::to_string(answer.status) + " X\r\n");
+  for (const std::string& line : answer.lines) writer.onHeaderLine(line + "\r\n");
+  writer.onHeaderLine("\r\n");
+  std::vector<char> piece;
+  for (int64_t sent = 0; sent < answer.bodyLength;) {
+    const auto size = static_cast<int64_t>(std::min<uint32_t>(1 + in.number(70000), static_cast<uint32_t>(answer.bodyLength - sent)));
+    piece.resize(static_cast<size_t>(size));
+    for (int64_t i = 0; i < size; ++i) {
+      const int64_t offset = answer.base + sent + i;
+      piece[static_cast<size_t>(i)] =
+          answer.truthful && offset < answer.claimedEnd ? fileByte(offset) : otherByte(offset);
+    }
+    if (writer.onBodyChunk(piece.data(), piece.size()) != piece.size()) break;
+    sent += size;
+  }
+}
+
+// The bytes the task counts as written are the file's.
+void checkSegment(int reader, const DownloadTask& task) {
+  const int64_t end = task.isComplete() ? task.lastByte() + 1 : task.DownloadedPos.load();
+  ZK_FUZZ_CHECK(end >= task.StartPos && end <= task.lastByte() + 1);
+  std::string held(static_cast<size_t>(end - task.StartPos), '\0');
+  const ssize_t got = ::pread(reader, held.data(), held.size(), task.StartPos);
+  ZK_FUZZ_CHECK(got == static_cast<ssize_t>(held.size()));
+  for (int64_t offset = task.StartPos; offset < end; ++offset) {
+    ZK_FUZZ_CHECK(held[static_cast<size_t>(offset - task.StartPos)] == fileByte(offset));
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  Target& file = target();
+  file.file.resize(0);
+
+  // One of the three segments of a file of a little more than 3 MiB.
+  const int64_t planned = 3 * SEGMENT_SIZE + in.byte();
+  const int id = 1 + in.byte() % 3;
+  DownloadTask task;
+  task.TaskId = id;
+  task.StartPos = (id - 1) * SEGMENT_SIZE;
+  task.EndPos = id < 3 ? id * SEGMENT_SIZE - 1 : planned;
+  task.DownloadedPos = task.StartPos;
+  task.lastSegment = id == 3;
+  task.contentLength = planned;
+
+  std::mutex lock;
+  SegmentWriter writer;
+  for (int attempt = 0; attempt < 6 && !in.empty() && !task.isComplete(); ++attempt) {
+    writer.begin(&task, &file.file, &lock);
+    const Answer answer = makeAnswer(in, task);
+    feed(writer, in, answer);
+    writer.end();
+    checkSegment(file.reader, task);
+  }
+  return 0;
+}

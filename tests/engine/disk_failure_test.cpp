@@ -1,0 +1,55 @@
+// A disk that refuses the download's bytes (full, or failing): the download
+// stops asking the server and says why, and once the disk takes bytes again
+// the next run resumes from what was stored.
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/fault_server.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+
+namespace {
+
+constexpr int64_t kMiB = 1048576;
+
+TEST(DiskFailure, ARefusedWriteStopsTheDownloadAndTheNextRunResumes) {
+  zk::test::TempDir out;
+  const std::string body = zk::test::randomBytes(6 * kMiB + 5, 9);
+  zk::test::FaultServer server(body);
+  const std::string target = out.file("f.bin");
+  const std::string output = out.file("first.txt");
+  // The stall limit would end a download that kept failing after 1.2 s.
+  const std::vector<std::string> fetch = {"env", "ZK_CLOCK_SPEED=25", ZK_FETCH_PATH, server.url(), target,
+                                          "--log", out.file("fetch.log")};
+
+  int first = -1;
+  {
+    zk::test::FileSizeLimit limit(2 * kMiB + 1000);
+    ASSERT_TRUE(limit.set());
+    first = zk::test::runProgram(fetch, output);
+  }
+  EXPECT_EQ(first, 7) << zk::test::readFile(output);
+  EXPECT_NE(zk::test::readFile(output).find("cannot write " + target), std::string::npos)
+      << zk::test::readFile(output);
+  EXPECT_NE(zk::test::readFile(out.file("fetch.log")).find("the download stops"), std::string::npos);
+  // What was in flight when the disk refused, no more: six segments, each
+  // asked once (a retrying engine asks thousands of times before its stall
+  // limit).
+  EXPECT_LE(server.getRequests(), 10) << "the server was asked again for bytes that could not be stored";
+  const auto firstRun = static_cast<size_t>(server.requests());
+
+  // Room again: the run resumes. The segments below the limit were stored
+  // and are not asked for again.
+  std::vector<std::string> resume = fetch;
+  resume.insert(resume.end(), {"--md5", zk::test::md5Of(body)});
+  EXPECT_EQ(zk::test::runProgram(resume, out.file("second.txt")), 0) << zk::test::readFile(out.file("second.txt"));
+  EXPECT_EQ(zk::test::md5OfFile(target), zk::test::md5Of(body));
+  const auto requests = server.requestLog();
+  for (size_t i = firstRun; i < requests.size(); ++i) {
+    EXPECT_NE(requests[i].range, "bytes=0-1048575");
+    EXPECT_NE(requests[i].range, "bytes=1048576-2097151");
+  }
+}
+
+} // namespace
