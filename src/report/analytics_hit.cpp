@@ -26,7 +26,8 @@ std::optional<std::string> eventBody(const EventHit& hit) {
     LOG(INFO) << " [Analytics]: hit body over " << kCollectorBodyLimit << " bytes, field \"" << cut.name
               << "\" cut from " << cut.bytesBefore << " to " << cut.bytesAfter << " bytes";
   }
-  if (!body) LOG(INFO) << " [Analytics]: hit not sent, its field names alone exceed " << kCollectorBodyLimit << " bytes";
+  if (!body)
+    LOG(INFO) << " [Analytics]: hit not sent, its field names alone exceed " << kCollectorBodyLimit << " bytes";
   return body;
 }
 

@@ -87,8 +87,8 @@ std::vector<FormField> parseFormText(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (piece.empty()) continue;
     const size_t equals = piece.find('=');
-    fields.push_back({decodeFormComponent(piece.substr(0, equals)),
-                      equals == std::string_view::npos ? std::string() : decodeFormComponent(piece.substr(equals + 1))});
+    const std::string_view value = equals == std::string_view::npos ? std::string_view() : piece.substr(equals + 1);
+    fields.push_back({decodeFormComponent(piece.substr(0, equals)), decodeFormComponent(value)});
   }
   return fields;
 }
