@@ -16,6 +16,9 @@
 //                                        a country, ..., a city, ..., and last
 //                                        the caller's address
 //   POST /collect                        analytics collector: 200 with a GIF
+//                                        (a form body over 8192 bytes is
+//                                        refused with 413, as the real one
+//                                        refuses it)
 // The web-log service keeps its users in memory: AddUserInfo?guid=G issues a
 // new user id for G, QueryUser?guid=G answers it (an empty body for an
 // unknown G). QueryDownloader answers the product configuration XML of the
@@ -24,8 +27,11 @@
 //
 // Every request except the control requests below is appended to the record
 // FILE as one line when it arrives: method, TAB, path with query as received,
-// TAB, body (and with --record-headers a TAB and the header lines). Within a
-// field, "\" is written "\\", TAB "\t", LF "\n" and CR "\r".
+// TAB, body, TAB, the header lines (with --record-headers; else nothing),
+// then for each field of the request's form text (the query of a GET, the
+// body of a form POST), in order, TAB, name, TAB, value, both decoded as a
+// receiver decodes them ("+" a space, "%XX" the byte). Within a field, "\"
+// is written "\\", TAB "\t", LF "\n" and CR "\r".
 //
 // Faults (--fail, or the control request): for requests to PATH (without
 // query), the next TIMES answers (all, without TIMES) are
@@ -44,6 +50,7 @@
 // leaves no server behind). Exit code 1 when the port cannot be bound.
 #include <httplib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -56,6 +63,7 @@
 #include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,6 +139,35 @@ std::string escapeField(const std::string& text) {
 }
 
 std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
+
+// The fields of a form text as a receiver reads them: split at "&" (empty
+// pieces skipped), each piece at its first "=", both halves decoded by the
+// HTTP library.
+std::vector<std::pair<std::string, std::string>> formFields(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('&', start), text.size());
+    const std::string piece = text.substr(start, end - start);
+    start = end + 1;
+    if (piece.empty()) continue;
+    const size_t equals = piece.find('=');
+    fields.emplace_back(httplib::detail::decode_url(piece.substr(0, equals), true),
+                        equals == std::string::npos ? std::string()
+                                                    : httplib::detail::decode_url(piece.substr(equals + 1), true));
+  }
+  return fields;
+}
+
+// The form text a request carries: a GET's query, a form POST's body.
+std::string formTextOf(const httplib::Request& request) {
+  if (request.method == "GET") {
+    const size_t query = request.target.find('?');
+    return query == std::string::npos ? std::string() : request.target.substr(query + 1);
+  }
+  const bool form = request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
+  return form ? request.body : std::string();
+}
 
 class Services {
 public:
@@ -219,14 +256,16 @@ private:
   void recordRequest(const httplib::Request& request) {
     std::string line =
         escapeField(request.method) + "\t" + escapeField(request.target) + "\t" + escapeField(request.body);
+    std::string headers;
     if (recordHeaders_) {
-      std::string headers;
       for (const auto& [name, value] : request.headers) {
         if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
         headers += name + ": " + value + "\n";
       }
-      line += "\t" + escapeField(headers);
     }
+    line += "\t" + escapeField(headers);
+    for (const auto& [name, value] : formFields(formTextOf(request)))
+      line += "\t" + escapeField(name) + "\t" + escapeField(value);
     const std::lock_guard lock(mutex_);
     record_ << line << '\n' << std::flush;
   }

@@ -33,8 +33,11 @@ public:
   // 0 when the service answered with a non-empty body; -1 otherwise.
   virtual int ReportLog(int softwareId, const char* email, const char* content, const char* uploadId) = 0;
   // One analytics event hit: 0 sent and acknowledged; -1 transfer failed,
-  // status not 200 or empty reply; -2 a required text is empty (nothing
-  // sent); -3 an answer that is not the collector's image.
+  // status not 200 or empty reply; -2 a required text is empty, or the
+  // tail's names alone exceed the collector's limit (nothing sent); -3 an
+  // answer that is not the collector's image. tail is form text
+  // ("&cd1=2.4.0&cd2=-1&cd4=Zendrik+Lumivo"): its values encoded. Values
+  // that make the body too long are cut (analytics_hit.h).
   virtual int SendEvent(const char* trackingId, const char* applicationName, const char* applicationVersion,
                         const char* category, const char* action, const char* label, const char* tail) = 0;
 

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/settings.h"
+#include "report/address_file.h"
 #include "report/analytics_hit.h"
 #include "report/geolocation_reply.h"
 #include "report/http_get.h"
@@ -17,14 +18,6 @@ constexpr int kFurtherGeolocationFetches = 4;
 constexpr int kClosingOpId = 10202;
 
 std::string text(const char* value) { return value != nullptr ? value : ""; }
-
-// The address file's text, without the line break an editor leaves at its
-// end (the text is used as the start of every request).
-std::string withoutTrailingLineBreaks(std::string value) {
-  while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
-    value.pop_back();
-  return value;
-}
 
 } // namespace
 
@@ -70,7 +63,7 @@ int WebLog::QueryUser() {
   std::string storedGuid, storedUserId;
   if (info.readIdentity(storedGuid, storedUserId)) {
     std::string reply;
-    if (getWithRetries(webLogBaseUrl_ + "/QueryUser?guid=" + storedGuid, reply) != 0) return -2;
+    if (getWithRetries(serviceRequest(webLogBaseUrl_, "/QueryUser", {{"guid", storedGuid}}), reply) != 0) return -2;
     if (!reply.empty()) {
       userId_ = reply;
       guid_ = storedGuid;
@@ -89,9 +82,14 @@ int WebLog::AddUserInfo() {
   const std::string system = info.operatingSystem();
   if (guid_.empty()) guid_ = probe_.newGuid();
   locateWhenUnknown();
-  const std::string url = webLogBaseUrl_ + "/AddUserInfo?guid=" + guid_ + "&IP=" + localIp +
-                          "&ComputerName=" + computer + "&SystemVersion=" + system + "&Location=" + location_ +
-                          "&City=" + city_ + "&OutIP=" + outIp_;
+  const std::string url = serviceRequest(webLogBaseUrl_, "/AddUserInfo",
+                                         {{"guid", guid_},
+                                          {"IP", localIp},
+                                          {"ComputerName", computer},
+                                          {"SystemVersion", system},
+                                          {"Location", location_},
+                                          {"City", city_},
+                                          {"OutIP", outIp_}});
   std::string reply;
   HttpGet(url, reply);
   if (reply.empty()) return -1;
@@ -103,9 +101,7 @@ int WebLog::AddUserInfo() {
 int WebLog::InitUser(const char** guid, const char** userId) {
   std::string address;
   if (getWithRetries(platform::setting("ZK_SERVICE_ADDRESS_URL"), address) == 0) {
-    webLogBaseUrl_ = (address.empty() || address.find("http") == std::string::npos)
-                         ? platform::setting("ZK_WEBLOG_URL")
-                         : withoutTrailingLineBreaks(address);
+    webLogBaseUrl_ = baseAddressFromAddressFile(address, platform::setting("ZK_WEBLOG_URL"));
   }
   locateWhenUnknown();
   if (QueryUser() == -1 && AddUserInfo() != 0) return -1;
@@ -123,13 +119,22 @@ int WebLog::AddUserLog(int opId, int result, const char* resultData, int softwar
   }
   if (softwareId == 0 || guid_.empty()) return -1;
   locateWhenUnknown();
-  const std::string url = webLogBaseUrl_ + "/AddUserLog?USER_ID=" + userId_ + "&OP_ID=" + formatId(opId) +
-                          "&SoftWareID=" + formatId(softwareId) + "&RegEmail=" + text(email) +
-                          "&UseTime=" + formatUseTime(useTime_) + "&Location=" + location_ + "&City=" + city_ +
-                          "&OutIP=" + outIp_ + "&LanguageId=" + formatId(languageId) + "&Result=" + formatId(result) +
-                          "&ResultData=" + text(resultData) + "&SiteID=" + formatId(siteId) +
-                          "&CurVersion=" + text(currentVersion) + "&ActivityID=" + formatId(activityId) +
-                          "&VersionID=" + formatId(versionId);
+  const std::string url = serviceRequest(webLogBaseUrl_, "/AddUserLog",
+                                         {{"USER_ID", userId_},
+                                          {"OP_ID", formatId(opId)},
+                                          {"SoftWareID", formatId(softwareId)},
+                                          {"RegEmail", text(email)},
+                                          {"UseTime", formatUseTime(useTime_)},
+                                          {"Location", location_},
+                                          {"City", city_},
+                                          {"OutIP", outIp_},
+                                          {"LanguageId", formatId(languageId)},
+                                          {"Result", formatId(result)},
+                                          {"ResultData", text(resultData)},
+                                          {"SiteID", formatId(siteId)},
+                                          {"CurVersion", text(currentVersion)},
+                                          {"ActivityID", formatId(activityId)},
+                                          {"VersionID", formatId(versionId)}});
   std::string reply;
   HttpGet(url, reply);
   return reply.empty() ? -1 : 0;
@@ -138,8 +143,8 @@ int WebLog::AddUserLog(int opId, int result, const char* resultData, int softwar
 int WebLog::QueryTools(const char** reply, int softwareId, int languageId) {
   toolsReply_.clear();
   if (softwareId == 0 || languageId == 0) return -1;
-  const std::string url =
-      webLogBaseUrl_ + "/QueryTools?LanguageId=" + formatId(languageId) + "&SoftWareID=" + formatId(softwareId);
+  const std::string url = serviceRequest(webLogBaseUrl_, "/QueryTools",
+                                         {{"LanguageId", formatId(languageId)}, {"SoftWareID", formatId(softwareId)}});
   if (getWithRetries(url, toolsReply_) != 0) return -1;
   if (reply != nullptr) *reply = toolsReply_.c_str();
   return 0;
@@ -148,20 +153,24 @@ int WebLog::QueryTools(const char** reply, int softwareId, int languageId) {
 int WebLog::QueryDownloader(const char** reply, int softwareId, int languageId, int siteId) {
   downloaderReply_.clear();
   if (softwareId == 0 || languageId == 0 || siteId == 0) return -1;
-  const std::string url = webLogBaseUrl_ + "/QueryDownloader?LanguageId=" + formatId(languageId) +
-                          "&SoftWareID=" + formatId(softwareId) + "&SiteID=" + formatId(siteId);
+  const std::string url = serviceRequest(
+      webLogBaseUrl_, "/QueryDownloader",
+      {{"LanguageId", formatId(languageId)}, {"SoftWareID", formatId(softwareId)}, {"SiteID", formatId(siteId)}});
   if (getWithRetries(url, downloaderReply_) != 0) return -1;
   if (reply != nullptr) *reply = downloaderReply_.c_str();
   return 0;
 }
 
 int WebLog::ReportLog(int softwareId, const char* email, const char* content, const char* uploadId) {
-  const std::string encoded = encodeReportContent(text(content));
   if (softwareId == 0) return -1;
   locateWhenUnknown();
-  const std::string url = webLogBaseUrl_ + "/ReportLog?USER_ID=" + userId_ + "&SoftWareID=" + formatId(softwareId) +
-                          "&Email=" + text(email) + "&OutIP=" + outIp_ + "&Content=" + encoded +
-                          "&UploadID=" + text(uploadId);
+  const std::string url = serviceRequest(webLogBaseUrl_, "/ReportLog",
+                                         {{"USER_ID", userId_},
+                                          {"SoftWareID", formatId(softwareId)},
+                                          {"Email", text(email)},
+                                          {"OutIP", outIp_},
+                                          {"Content", text(content)},
+                                          {"UploadID", text(uploadId)}});
   std::string reply;
   HttpGet(url, reply);
   return reply.empty() ? -1 : 0;
@@ -177,7 +186,9 @@ int WebLog::SendEvent(const char* trackingId, const char* applicationName, const
   }
   GetHardwareId(hit.clientId);
   hit.clientId += probe_.macAddress();
-  const int code = poster_.post(platform::setting("ZK_ANALYTICS_URL"), "", eventBody(hit));
+  const std::optional<std::string> body = eventBody(hit);
+  if (!body) return -2;
+  const int code = poster_.post(platform::setting("ZK_ANALYTICS_URL"), "", *body);
   return eventResult(code, poster_.status(), poster_.reply());
 }
 

@@ -5,8 +5,9 @@
 // user id issued by the service), finds the public address and location
 // (geolocation service), records usage lines, answers the configuration and
 // tool queries, and posts analytics hits. Service requests are GETs of
-// webLogBaseUrl + path and query (http_get.h); hits are POSTs over the
-// object's CurlPoster. Addresses come from the settings ZK_WEBLOG_URL,
+// webLogBaseUrl + path and query (http_get.h), every value in the query
+// percent-encoded (serviceRequest, query_text.h); hits are POSTs of form text
+// over the object's CurlPoster (analytics_hit.h). Addresses come from the settings ZK_WEBLOG_URL,
 // ZK_SERVICE_ADDRESS_URL, ZK_GEOLOCATION_URL and ZK_ANALYTICS_URL.
 //
 // Every operation is synchronous and answers a result code; nothing throws.

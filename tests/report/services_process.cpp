@@ -37,13 +37,6 @@ std::vector<std::string> splitTabs(const std::string& line) {
   }
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 // One control request; throws unless the server answers 200.
@@ -73,28 +66,18 @@ void control(const std::string& url, const std::string* body) {
 } // namespace
 
 std::string RecordedRequest::parameter(std::string_view name) const {
-  const auto query = target.find('?');
-  if (query == std::string::npos) return {};
-  const std::string key = std::string(name) + "=";
-  size_t start = query + 1;
-  while (start <= target.size()) {
-    const size_t end = std::min(target.find('&', start), target.size());
-    if (target.compare(start, key.size(), key) == 0) {
-      const std::string raw = target.substr(start + key.size(), end - start - key.size());
-      std::string value;
-      for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size() && hexValue(raw[i + 1]) >= 0 && hexValue(raw[i + 2]) >= 0) {
-          value += static_cast<char>(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2]));
-          i += 2;
-        } else {
-          value += raw[i];
-        }
-      }
-      return value;
-    }
-    start = end + 1;
+  for (const auto& [fieldName, value] : fields) {
+    if (fieldName == name) return value;
   }
   return {};
+}
+
+std::vector<std::string> RecordedRequest::values(std::string_view name) const {
+  std::vector<std::string> found;
+  for (const auto& [fieldName, value] : fields) {
+    if (fieldName == name) found.push_back(value);
+  }
+  return found;
 }
 
 ServicesProcess::ServicesProcess(const TempDir& folder, std::vector<std::string> extraArguments)
@@ -143,7 +126,10 @@ std::vector<RecordedRequest> ServicesProcess::records() const {
   for (std::string line; std::getline(lines, line);) {
     const std::vector<std::string> fields = splitTabs(line);
     if (fields.size() < 3) continue;
-    requests.push_back({fields[0], fields[1], fields[2], fields.size() > 3 ? fields[3] : std::string()});
+    RecordedRequest request{fields[0], fields[1], fields[2], fields.size() > 3 ? fields[3] : std::string(), {}};
+    for (size_t i = 4; i + 1 < fields.size(); i += 2)
+      request.fields.emplace_back(fields[i], fields[i + 1]);
+    requests.push_back(std::move(request));
   }
   return requests;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -21,10 +22,15 @@ struct RecordedRequest {
   std::string target; // path with query, as received
   std::string body;
   std::string headers; // "Name: value\n"... (with recordHeaders)
+  // The form fields (a GET's query, a form POST's body) in order, as the
+  // service decoded them.
+  std::vector<std::pair<std::string, std::string>> fields;
 
   std::string path() const { return target.substr(0, target.find('?')); }
-  // The value of a query parameter, percent-decoded ("+" stays "+").
+  // The value of the first field of that name; empty when there is none.
   std::string parameter(std::string_view name) const;
+  // The values of every field of that name, in order.
+  std::vector<std::string> values(std::string_view name) const;
 };
 
 class ServicesProcess {

@@ -95,7 +95,7 @@ TEST_F(UserLogTest, EventsPostedDuringIdentificationGoFirst) {
             (std::vector<std::string>{"Country", "ClickBrowse", "launchDownloader001", "ClickHide"}));
   const auto hits = services_.requestsTo("/collect");
   EXPECT_NE(hits[0].body.find("&ec=DownloaderInfo00&ea=Country&el=Switzerland&an=Downloader&av=1.0.0"
-                              "&cd1=1.0.0&cd2=-1&cd3=third.zendrik.example&cd4=Zendrik Lumivo"),
+                              "&cd1=1.0.0&cd2=-1&cd3=third.zendrik.example&cd4=Zendrik+Lumivo"),
             std::string::npos)
       << hits[0].body;
   EXPECT_NE(hits[1].body.find("&ec=DownloaderInfo&ea=ClickBrowse&el=&an="), std::string::npos) << hits[1].body;
@@ -152,7 +152,7 @@ TEST_F(UserLogTest, ProcessObjectIsTheEventSink) {
   EXPECT_NE(&zk::report::eventSink(), &log);
   const auto hits = services_.requestsTo("/collect");
   EXPECT_NE(hits.back().body.find("&cd1=" + zk::report::installerVersion() +
-                                  "&cd2=-1&cd3=first.zendrik.example&cd4=Zendrik Lumivo"),
+                                  "&cd2=-1&cd3=first.zendrik.example&cd4=Zendrik+Lumivo"),
             std::string::npos)
       << hits.back().body;
   EXPECT_TRUE(std::regex_match(zk::report::installerVersion(), std::regex(R"(\d+\.\d+\.\d+)")));

@@ -51,11 +51,11 @@ TEST_F(WebLogTest, RequestsAreBuiltAsTheServiceReadsThem) {
   const std::vector<std::string> expected = {
       "/QueryDownloader?LanguageId=00001033&SoftWareID=00000046&SiteID=00000102",
       "/AddUserLog?USER_ID=" + id +
-          "&OP_ID=00010201&SoftWareID=00000046&RegEmail=me@zendrik.example&UseTime=&Location=Switzerland"
+          "&OP_ID=00010201&SoftWareID=00000046&RegEmail=me%40zendrik.example&UseTime=&Location=Switzerland"
           "&City=Zurich&OutIP=127.0.0.1&LanguageId=00001033&Result=-0000001&ResultData=done&SiteID=00000102"
           "&CurVersion=5.0&ActivityID=00000000&VersionID=00000003",
       "/ReportLog?USER_ID=" + id +
-          "&SoftWareID=00000046&Email=me@zendrik.example&OutIP=127.0.0.1"
+          "&SoftWareID=00000046&Email=me%40zendrik.example&OutIP=127.0.0.1"
           "&Content=a+b%2Fc&UploadID=u1",
       "/QueryTools?LanguageId=00001033&SoftWareID=00000046",
   };
@@ -85,16 +85,15 @@ TEST_F(WebLogTest, FirstRunRegistersAndStoresTheIdentityThenLaterRunsFindIt) {
     EXPECT_EQ(stored("guid"), probe_.guid);
     EXPECT_EQ(stored("user_id"), userId);
   }
-  // No stored GUID: no QueryUser. The texts go in raw; the blanks reach the
-  // service intact because the HTTP layer escapes what a request line cannot
-  // carry.
+  // No stored GUID: no QueryUser. The texts are percent-encoded and reach
+  // the service intact.
   const auto first = services_.records();
   ASSERT_EQ(first.size(), 3u) << ::testing::PrintToString(recordedPaths());
   EXPECT_EQ(first[0].path(), kAddressFile);
   EXPECT_EQ(first[1].path(), "/csv");
   EXPECT_EQ(first[2].target, "/AddUserInfo?guid=" + probe_.guid +
-                                 "&IP=192.0.2.15&ComputerName=build%20host%207"
-                                 "&SystemVersion=Debian%20GNU/Linux%2012%20(bookworm)%20x64"
+                                 "&IP=192.0.2.15&ComputerName=build+host+7"
+                                 "&SystemVersion=Debian+GNU%2FLinux+12+%28bookworm%29+x64"
                                  "&Location=Switzerland&City=Zurich&OutIP=127.0.0.1");
   EXPECT_EQ(first[2].parameter("ComputerName"), "build host 7");
 
