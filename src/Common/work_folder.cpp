@@ -6,6 +6,7 @@
 
 #include "configure.h"
 #include "platform/file_system.h"
+#include "platform/special_folders.h"
 #include "report/log_setup.h"
 
 namespace {

@@ -4,11 +4,13 @@
 //   work folder          tempFolder() + softwareName + "/"
 //   setup file           work folder + getSetupFileName()
 //   task file            setup file + ".xml"   (the download's resume record)
+//   purpose record       setup file + ".for"   (version and MD5 values it is for)
 //   digest record        setup file + ".db"    (version "###" MD5, after a check)
 //   address-test files   work folder + "temp", and the same + ".xml"
 //   diagnostic log       work folder + getSetupFileName() + ".log"
 //
-// The temporary folder is $TMPDIR (else /tmp), canonical, ending in "/".
+// The temporary folder is $TMPDIR, else the user's own cache folder
+// (special_folders.h), canonical, ending in "/".
 // When it cannot be read, every path is empty. When the configuration is not
 // loaded, the software name and the setup file name are empty: the work
 // folder is the temporary folder itself and there is no setup file (its
