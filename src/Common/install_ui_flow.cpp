@@ -54,10 +54,11 @@ void InstallUIMainWnd::endInstallation() {
   postMessage(WM_INSTALL_ENDED);
 }
 
-int InstallUIMainWnd::failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests) {
+int InstallUIMainWnd::failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests,
+                                       const std::string& detail) {
   postEvent("DownloaderInfo00", "DownloaderFailed", label);
   if (countTooManyRequests) increaseRequestTooMuchTimes();
-  ShowMessageBox(kind);
+  ShowMessageBox(kind, detail);
   ShowInstallFailed();
   endInstallation();
   return -1;
@@ -81,10 +82,12 @@ int InstallUIMainWnd::runInstallation() {
 
   std::string folder;
   if (!workFolder.createWorkFolder(folder)) {
-    // Nothing can be downloaded without the work folder: the user learns it
-    // like any other failure to download instead of watching a page on
-    // which nothing happens.
-    return w.failInstallation("Unknown", ui::MessageKind::noDownloadAddress);
+    // Nothing can be downloaded without the work folder. The user learns
+    // which folder it is (it is no fault of the server) instead of watching
+    // a page on which nothing happens.
+    const std::string unusable = workFolder.workFolderPathAsSet();
+    LOG(INFO) << " [Error]: the work folder cannot be used: " << unusable;
+    return w.failInstallation("Unknown", ui::MessageKind::workFolderUnusable, false, unusable);
   }
 
   const std::string announced = w.getAnnouncedUrl();
@@ -176,10 +179,11 @@ int InstallUIMainWnd::runInstallation() {
   LOG(INFO) << " Cmd Finished, nWaitSeconds: " << pauses;
   if (const std::string failure = setupFailure(*status); !failure.empty()) {
     // A setup program that reports failure has not installed the product:
-    // the finish page says so instead of offering to start it.
+    // the user is told so, and the finish page does not offer to start it.
     LOG(INFO) << " [Error]: the setup program failed: " << failure;
     postEvent("DownloaderInfo", "InstallFailed", failure);
     w.ShowInstallFailed();
+    w.ShowMessageBox(ui::MessageKind::setupFailed);
     w.endInstallation();
     return -1;
   }

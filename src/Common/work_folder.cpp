@@ -47,6 +47,15 @@ std::string CWorkFolder::workFolderPath() const {
   return name.empty() ? temp : temp + name + "/";
 }
 
+std::string CWorkFolder::workFolderPathAsSet() const {
+  const std::string resolved = workFolderPath();
+  if (!resolved.empty()) return resolved;
+  std::string temp = zk::platform::tempFolderAsSet();
+  if (!temp.empty() && temp.back() != '/') temp += '/';
+  const std::string name = softwareName();
+  return name.empty() ? temp : temp + name + "/";
+}
+
 bool CWorkFolder::createWorkFolder(std::string& folder) const {
   folder = workFolderPath();
   return !folder.empty() && makeFolder(zk::platform::tempFolder(), softwareName());

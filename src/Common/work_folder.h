@@ -67,8 +67,14 @@ public:
   void clearAppData() const;
 
   std::string workFolderPath() const;
+  // The work folder as the user may look for it, also when the temporary
+  // folder cannot be read: workFolderPath(), else the temporary folder as it
+  // is set (not resolved) + softwareName + "/". For telling the user which
+  // folder cannot be used.
+  std::string workFolderPathAsSet() const;
   std::string setupFilePath() const;
   std::string taskFilePath() const;
+  std::string purposeRecordPath() const;
   std::string digestRecordPath() const;
   std::string addressTestFilePath() const;
   std::string addressTestTaskFilePath() const;
