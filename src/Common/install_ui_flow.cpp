@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "Common/download_purpose.h"
 #include "Common/earlier_download.h"
 #include "Common/elapsed_minutes.h"
 #include "Common/install_ui_mainwnd.h"
@@ -105,6 +106,14 @@ int InstallUIMainWnd::runInstallation() {
   if (configuration.configSource() == CConfigure::SOURCE_PACKAGE) {
     LOG(INFO) << " Configure Load From File, clearAppData Before Download! ";
     workFolder.clearAppData();
+  }
+
+  // Beside the task file, so that a download cut off before its check
+  // resumes in the next run while it is still the one the configuration
+  // asks for.
+  if (!writeDownloadPurpose(workFolder, configuration)) {
+    LOG(INFO) << " [Error]: the purpose record " << workFolder.purposeRecordPath()
+              << " cannot be written; an interrupted download will start again";
   }
 
   CDownLoadImpl downloads;

@@ -91,6 +91,11 @@ std::string CWorkFolder::taskFilePath() const {
   return setup.empty() ? setup : setup + ".xml";
 }
 
+std::string CWorkFolder::purposeRecordPath() const {
+  const std::string setup = setupFilePath();
+  return setup.empty() ? setup : setup + kPurposeRecordSuffix;
+}
+
 std::string CWorkFolder::digestRecordPath() const {
   const std::string setup = setupFilePath();
   return setup.empty() ? setup : setup + ".db";

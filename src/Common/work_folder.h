@@ -83,6 +83,9 @@ public:
 
   static bool isInnoSetupId(int softwareId);
 
+  // What the purpose record's name adds to the setup file's.
+  static constexpr const char* kPurposeRecordSuffix = ".for";
+
 private:
   // The configuration's softwareName when it is loaded, else empty.
   std::string softwareName() const;
