@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "platform/file_system.h"
+#include "platform/special_folders.h"
 #include "report/report_exports.h"
 
 struct CConfigure::Key {

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
+#include "Common/download_purpose.h"
 #include "Common/work_folder.h"
 #include "configure.h"
 #include "platform/file_system.h"
+#include "task_file.h"
 
 namespace zk::installer {
 
 namespace {
 
 constexpr size_t kLineLimit = 259;
+constexpr std::string_view kPurposeSuffix = CWorkFolder::kPurposeRecordSuffix;
 
 bool recordMatches(const std::string& line, const CConfigure& configuration) {
   const size_t separator = line.find("###");
@@ -22,6 +27,41 @@ bool recordMatches(const std::string& line, const CConfigure& configuration) {
   std::transform(digest.begin(), digest.end(), digest.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return digest == configuration.md5() || digest == configuration.md5Extra();
+}
+
+bool taskFileUsable(const std::string& taskFile, const std::string& setupFile) {
+  std::string text;
+  if (!platform::readRegularFile(taskFile, text)) return false;
+  const taskfile::TaskFileContent content = taskfile::parse(text);
+  if (content.contentLength <= 0 || content.tasksCount <= 0 ||
+      content.tasks.size() != static_cast<size_t>(content.tasksCount)) {
+    return false;
+  }
+  return std::all_of(content.tasks.begin(), content.tasks.end(),
+                     [&setupFile](const taskfile::TaskRecord& task) { return task.localPath == setupFile; });
+}
+
+void deleteDownload(const std::string& setupFile) {
+  if (setupFile.empty()) return;
+  platform::deleteFile(setupFile);
+  platform::deleteFile(setupFile + ".xml");
+  platform::deleteFile(setupFile + std::string(kPurposeSuffix));
+}
+
+// Downloads of other setup files (another version) that an earlier run
+// started: the purpose record shows they are the installer's own.
+void deleteOtherDownloads(const CWorkFolder& workFolder) {
+  const std::string own = workFolder.purposeRecordPath();
+  if (own.empty()) return;
+  std::error_code error;
+  std::vector<std::string> others;
+  const std::string suffix = ".exe" + std::string(kPurposeSuffix);
+  for (std::filesystem::directory_iterator entry(workFolder.workFolderPath(), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string path = entry->path().string();
+    if (path != own && path.ends_with(suffix)) others.push_back(path);
+  }
+  for (const std::string& record : others) deleteDownload(record.substr(0, record.size() - kPurposeSuffix.size()));
 }
 
 } // namespace
@@ -37,12 +77,13 @@ bool reviewEarlierDownload(const CWorkFolder& workFolder, const CConfigure& conf
     if (line.size() > kLineLimit) line.resize(kLineLimit);
     record.close();
     keep = recordMatches(line, configuration);
+  } else {
+    keep = downloadPurposeMatches(workFolder, configuration) &&
+           taskFileUsable(workFolder.taskFilePath(), workFolder.setupFilePath());
   }
-  if (!keep) {
-    platform::deleteFile(workFolder.setupFilePath());
-    platform::deleteFile(workFolder.taskFilePath());
-  }
+  if (!keep) deleteDownload(workFolder.setupFilePath());
   if (hadRecord) platform::deleteFile(recordPath);
+  deleteOtherDownloads(workFolder);
   return keep;
 }
 

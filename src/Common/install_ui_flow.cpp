@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "Common/download_purpose.h"
 #include "Common/earlier_download.h"
 #include "Common/elapsed_minutes.h"
 #include "Common/install_ui_mainwnd.h"
@@ -54,10 +55,11 @@ void InstallUIMainWnd::endInstallation() {
   postMessage(WM_INSTALL_ENDED);
 }
 
-int InstallUIMainWnd::failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests) {
+int InstallUIMainWnd::failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests,
+                                       const std::string& detail) {
   postEvent("DownloaderInfo00", "DownloaderFailed", label);
   if (countTooManyRequests) increaseRequestTooMuchTimes();
-  ShowMessageBox(kind);
+  ShowMessageBox(kind, detail);
   ShowInstallFailed();
   endInstallation();
   return -1;
@@ -81,10 +83,12 @@ int InstallUIMainWnd::runInstallation() {
 
   std::string folder;
   if (!workFolder.createWorkFolder(folder)) {
-    // Nothing can be downloaded without the work folder: the user learns it
-    // like any other failure to download instead of watching a page on
-    // which nothing happens.
-    return w.failInstallation("Unknown", ui::MessageKind::noDownloadAddress);
+    // Nothing can be downloaded without the work folder. The user learns
+    // which folder it is (it is no fault of the server) instead of watching
+    // a page on which nothing happens.
+    const std::string unusable = workFolder.workFolderPathAsSet();
+    LOG(INFO) << " [Error]: the work folder cannot be used: " << unusable;
+    return w.failInstallation("Unknown", ui::MessageKind::workFolderUnusable, false, unusable);
   }
 
   const std::string announced = w.getAnnouncedUrl();
@@ -102,6 +106,14 @@ int InstallUIMainWnd::runInstallation() {
   if (configuration.configSource() == CConfigure::SOURCE_PACKAGE) {
     LOG(INFO) << " Configure Load From File, clearAppData Before Download! ";
     workFolder.clearAppData();
+  }
+
+  // Beside the task file, so that a download cut off before its check
+  // resumes in the next run while it is still the one the configuration
+  // asks for.
+  if (!writeDownloadPurpose(workFolder, configuration)) {
+    LOG(INFO) << " [Error]: the purpose record " << workFolder.purposeRecordPath()
+              << " cannot be written; an interrupted download will start again";
   }
 
   CDownLoadImpl downloads;
@@ -178,10 +190,11 @@ int InstallUIMainWnd::runInstallation() {
   LOG(INFO) << " Cmd Finished, nWaitSeconds: " << pauses;
   if (const std::string failure = setupFailure(*status); !failure.empty()) {
     // A setup program that reports failure has not installed the product:
-    // the finish page says so instead of offering to start it.
+    // the user is told so, and the finish page does not offer to start it.
     LOG(INFO) << " [Error]: the setup program failed: " << failure;
     postEvent("DownloaderInfo", "InstallFailed", failure);
     w.ShowInstallFailed();
+    w.ShowMessageBox(ui::MessageKind::setupFailed);
     w.endInstallation();
     return -1;
   }

@@ -49,9 +49,12 @@ void InstallUIMainWnd::LoadLanguageTexts() {
   }
 
   LanguageFile file;
+  // A language without its own failure text shows the English one.
+  installFailedText_ = kInstallFailedText;
   if (host().package() != nullptr && readLanguageFile(*host().package(), languageIndex_, file) ==
                                          LanguageFileResult::ok && file.installPage) {
     const InstallPageTexts texts = installPageTexts(*file.installPage);
+    if (texts.installFailedText && !texts.installFailedText->empty()) installFailedText_ = *texts.installFailedText;
     if (texts.progressTemplate) progressTemplate_ = *texts.progressTemplate;
     if (texts.spaceNeedTemplate) spaceNeedTemplate_ = *texts.spaceNeedTemplate;
     if (texts.spaceFreeTemplate) spaceFreeTemplate_ = *texts.spaceFreeTemplate;

@@ -224,9 +224,10 @@ void InstallUIMainWnd::OnCloseClick() {
   }
 }
 
-void InstallUIMainWnd::ShowMessageBox(ui::MessageKind kind) {
+void InstallUIMainWnd::ShowMessageBox(ui::MessageKind kind, const std::string& detail) {
   if (messageBoxObserver_) messageBoxObserver_(kind);
-  kit::runOnMainAndWait(host(), [this, kind] { ui::MessageBoxWnd::show(host(), this, kind, languageIndex_); });
+  kit::runOnMainAndWait(host(),
+                        [this, kind, &detail] { ui::MessageBoxWnd::show(host(), this, kind, languageIndex_, detail); });
 }
 
 void InstallUIMainWnd::ShowDownloadProgress(int64_t done, int64_t total) { ShowProgress(downloadPercent(done, total)); }
@@ -266,7 +267,7 @@ void InstallUIMainWnd::StopSlideShow() {
 void InstallUIMainWnd::ShowInstallFailed() {
   onMain([this] {
     kit::Control* label = findControl("finish_label");
-    setText(label, "Install failed, please install again!");
+    setText(label, installFailedText_);
     // The layout hides the label's row, which suits a success; a failure
     // says so in words, not only with a disabled Start.
     if (label != nullptr) {

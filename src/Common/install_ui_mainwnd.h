@@ -60,6 +60,8 @@ public:
   static constexpr int kWidth = 650;
   // The slideshow's pictures are kWidth x kSlideHeight.
   static constexpr int kSlideHeight = 300;
+  // The finish page's text after a failure when the language has none.
+  static constexpr const char* kInstallFailedText = "Install failed, please install again!";
 
   InstallUIMainWnd();
   ~InstallUIMainWnd() override;
@@ -78,7 +80,9 @@ public:
   virtual void onSelectChanged(kit::Notification& notification);
 
   // Display operations (any thread; see the contract above).
-  virtual void ShowMessageBox(ui::MessageKind kind);
+  // detail: what a kind that names something shows (the folder of kind 13).
+  virtual void ShowMessageBox(ui::MessageKind kind, const std::string& detail);
+  void ShowMessageBox(ui::MessageKind kind) { ShowMessageBox(kind, {}); }
   void ShowDownloadProgress(int64_t done, int64_t total) override;
   virtual void ShowProgress(float percent);
   std::string GetInstallDir();
@@ -169,7 +173,8 @@ private:
   // The flow's end: the finish page (endInstallation), after a failure's
   // event, message box and ShowInstallFailed (failInstallation, -1).
   void endInstallation();
-  int failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests = false);
+  int failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests = false,
+                       const std::string& detail = {});
   // labelText read on the main thread, for the flow's thread.
   std::string labelTextOnMain(std::string_view name);
   // Runs fn on the main thread (at once when called there).
@@ -188,6 +193,7 @@ private:
   std::string progressTemplate_; // main thread
   std::string spaceNeedTemplate_;
   std::string spaceFreeTemplate_;
+  std::string installFailedText_{kInstallFailedText}; // main thread
   float freeSpaceGb_ = 0.0f;
   FreeSpaceSource freeSpaceSource_; // main thread; empty: the file system's
   std::function<void(ui::MessageKind)> messageBoxObserver_; // set before use, then only read

@@ -17,6 +17,8 @@ InstallPageTexts installPageTexts(const std::vector<LanguageLabel>& installPage)
       texts.spaceNeedTemplate = label.text;
     } else if (label.name == "space_free") {
       texts.spaceFreeTemplate = label.text;
+    } else if (label.name == "install_failed") {
+      texts.installFailedText = label.text;
     }
   }
   return texts;

@@ -4,7 +4,8 @@
 // file to the first, so that of two labels with one name the first wins.
 // Three labels are also kept as the window's printf-style templates:
 // "install_label" (progress, one double), "space_need" (one text) and
-// "space_free" (one double).
+// "space_free" (one double). "install_failed" names no control: it is the
+// finish page's text after a failed installation.
 //
 // Threads: InstallPageTexts is plain data (any thread); applyTo on the main
 // thread, as it changes controls.
@@ -29,6 +30,7 @@ struct InstallPageTexts {
   std::optional<std::string> progressTemplate;   // "install_label"
   std::optional<std::string> spaceNeedTemplate;  // "space_need"
   std::optional<std::string> spaceFreeTemplate;  // "space_free"
+  std::optional<std::string> installFailedText;  // "install_failed"
 };
 
 InstallPageTexts installPageTexts(const std::vector<LanguageLabel>& installPage);

@@ -73,6 +73,8 @@ std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::strin
   case ui::MessageKind::networkDisconnected: return UnattendedExit::networkLost;
   case ui::MessageKind::downloadInterrupted: return UnattendedExit::downloadStalled;
   case ui::MessageKind::diskWriteFailed: return UnattendedExit::diskWriteFailed;
+  case ui::MessageKind::workFolderUnusable: return UnattendedExit::workFolderFailed;
+  case ui::MessageKind::setupFailed: return UnattendedExit::setupFailed;
   case ui::MessageKind::cancelInstall: return std::nullopt;
   }
   return std::nullopt;

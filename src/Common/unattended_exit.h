@@ -29,8 +29,8 @@ enum class UnattendedExit : int {
   tooManyRequests = 13,      // -4, kind 10
   md5Mismatch = 14,          // -5, kind 7
   setupTimedOut = 15,        // message kind 6
-  workFolderFailed = 16,     // "Unknown", kind 8
-  setupFailed = 17,          // the setup program ended with an error (no box)
+  workFolderFailed = 16,     // "Unknown", kind 13
+  setupFailed = 17,          // the setup program ended with an error, kind 14
   diskWriteFailed = 18,      // -6, kind 12
   terminated = 143,          // SIGTERM
 };

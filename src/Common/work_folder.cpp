@@ -6,6 +6,7 @@
 
 #include "configure.h"
 #include "platform/file_system.h"
+#include "platform/special_folders.h"
 #include "report/log_setup.h"
 
 namespace {
@@ -46,6 +47,15 @@ std::string CWorkFolder::workFolderPath() const {
   return name.empty() ? temp : temp + name + "/";
 }
 
+std::string CWorkFolder::workFolderPathAsSet() const {
+  const std::string resolved = workFolderPath();
+  if (!resolved.empty()) return resolved;
+  std::string temp = zk::platform::tempFolderAsSet();
+  if (!temp.empty() && temp.back() != '/') temp += '/';
+  const std::string name = softwareName();
+  return name.empty() ? temp : temp + name + "/";
+}
+
 bool CWorkFolder::createWorkFolder(std::string& folder) const {
   folder = workFolderPath();
   return !folder.empty() && makeFolder(zk::platform::tempFolder(), softwareName());
@@ -79,6 +89,11 @@ std::string CWorkFolder::setupFilePath() const {
 std::string CWorkFolder::taskFilePath() const {
   const std::string setup = setupFilePath();
   return setup.empty() ? setup : setup + ".xml";
+}
+
+std::string CWorkFolder::purposeRecordPath() const {
+  const std::string setup = setupFilePath();
+  return setup.empty() ? setup : setup + kPurposeRecordSuffix;
 }
 
 std::string CWorkFolder::digestRecordPath() const {

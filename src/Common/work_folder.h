@@ -4,11 +4,13 @@
 //   work folder          tempFolder() + softwareName + "/"
 //   setup file           work folder + getSetupFileName()
 //   task file            setup file + ".xml"   (the download's resume record)
+//   purpose record       setup file + ".for"   (version and MD5 values it is for)
 //   digest record        setup file + ".db"    (version "###" MD5, after a check)
 //   address-test files   work folder + "temp", and the same + ".xml"
 //   diagnostic log       work folder + getSetupFileName() + ".log"
 //
-// The temporary folder is $TMPDIR (else /tmp), canonical, ending in "/".
+// The temporary folder is $TMPDIR, else the user's own cache folder
+// (special_folders.h), canonical, ending in "/".
 // When it cannot be read, every path is empty. When the configuration is not
 // loaded, the software name and the setup file name are empty: the work
 // folder is the temporary folder itself and there is no setup file (its
@@ -65,8 +67,14 @@ public:
   void clearAppData() const;
 
   std::string workFolderPath() const;
+  // The work folder as the user may look for it, also when the temporary
+  // folder cannot be read: workFolderPath(), else the temporary folder as it
+  // is set (not resolved) + softwareName + "/". For telling the user which
+  // folder cannot be used.
+  std::string workFolderPathAsSet() const;
   std::string setupFilePath() const;
   std::string taskFilePath() const;
+  std::string purposeRecordPath() const;
   std::string digestRecordPath() const;
   std::string addressTestFilePath() const;
   std::string addressTestTaskFilePath() const;
@@ -74,6 +82,9 @@ public:
   std::string diagnosticLogPath() const;
 
   static bool isInnoSetupId(int softwareId);
+
+  // What the purpose record's name adds to the setup file's.
+  static constexpr const char* kPurposeRecordSuffix = ".for";
 
 private:
   // The configuration's softwareName when it is loaded, else empty.

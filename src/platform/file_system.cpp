@@ -1,8 +1,6 @@
 #include "platform/file_system.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,16 +29,6 @@ bool writeAll(int fd, std::string_view content) {
 }
 
 } // namespace
-
-std::string tempFolder() {
-  const char* configured = std::getenv("TMPDIR");
-  const std::string folder = (configured != nullptr && *configured != '\0') ? configured : "/tmp";
-  char resolved[PATH_MAX];
-  if (::realpath(folder.c_str(), resolved) == nullptr) return {};
-  std::string result = resolved;
-  if (result.empty() || result.back() != '/') result += '/';
-  return result;
-}
 
 bool createFolders(const std::string& path) {
   if (path.empty()) return false;

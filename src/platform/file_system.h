@@ -1,4 +1,4 @@
-// Files and folders: the temporary folder, folder creation, deletion, and the
+// Files and folders: folder creation, deletion, and the
 // atomic replacement used for every record the installer must never lose.
 #pragma once
 
@@ -8,10 +8,6 @@
 #include <string_view>
 
 namespace zk::platform {
-
-// $TMPDIR (else /tmp), made absolute and canonical, ending in "/". Empty when
-// the folder does not exist.
-std::string tempFolder();
 
 // Creates the folder with all missing parents. True when it exists afterwards.
 bool createFolders(const std::string& path);

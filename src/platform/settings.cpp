@@ -25,6 +25,16 @@ std::string defaultRegistryFolder() {
   return homeFolder() + "/.local/state/zendrik";
 }
 
+// The temporary folder when TMPDIR is not set: a folder of the user alone
+// that a restart does not empty. The XDG cache folder when it is named (a
+// relative one counts as unset), else ~/.cache, or the system's cache
+// folder for root.
+std::string defaultTempFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && cache[0] == '/') return cache;
+  return ::geteuid() == 0 ? "/var/cache" : homeFolder() + "/.cache";
+}
+
 // The program-files folder when ZK_PROGRAM_FILES is not set.
 std::string defaultProgramFilesFolder() { return ::geteuid() == 0 ? "/opt" : homeFolder() + "/.local/opt"; }
 
@@ -34,6 +44,7 @@ const std::vector<SettingInfo>& settingsTable() {
   // Worked out once, for the table and for --help.
   static const std::string registryFolder = defaultRegistryFolder();
   static const std::string programFiles = defaultProgramFilesFolder();
+  static const std::string tempFolder = defaultTempFolder();
   // Every default names a host under the reserved .example domain, so nothing
   // the program does by default can reach a real host.
   static const std::vector<SettingInfo> table = {
@@ -54,7 +65,7 @@ const std::vector<SettingInfo>& settingsTable() {
       {"ZK_CA_BUNDLE", "CA bundle for every TLS request (empty: the system's)", ""},
       {"ZK_SYSTEMCTL", "systemctl program that stops the maker's services before installing", "/usr/bin/systemctl"},
       {"ZK_URL_OPENER", "program that opens a web page with the desktop's default handler", "xdg-open"},
-      {"TMPDIR", "the temporary folder (work folder and log live below it)", "/tmp"},
+      {"TMPDIR", "the temporary folder (work folder and log live below it)", tempFolder.c_str()},
       {"ZK_CLOCK_SPEED", "tests only: run every wait this many times faster", "1"},
   };
   return table;

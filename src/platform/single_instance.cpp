@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/special_folders.h"
 
 namespace zk::platform {
 

@@ -1,5 +1,7 @@
 #include "ui/message_box_wnd.h"
 
+#include <utility>
+
 #include "Common/language_file.h"
 #include "Common/main_window_messages.h"
 #include "kit/button.h"
@@ -8,13 +10,15 @@
 
 namespace zk::ui {
 
-MessageBoxWnd::MessageBoxWnd(MessageKind kind, int languageIndex) : kind_(kind), language_(languageIndex) {
+MessageBoxWnd::MessageBoxWnd(MessageKind kind, int languageIndex, std::string detail)
+    : kind_(kind), language_(languageIndex), detail_(std::move(detail)) {
   bindNotify("headerclick", [this](kit::Notification& n) { onHeaderClick(n); });
 }
 
-int MessageBoxWnd::show(kit::Host& host, kit::WindowImplBase* owner, MessageKind kind, int languageIndex) {
-  return kit::runOnMainAndWait(host, [&host, owner, kind, languageIndex] {
-    MessageBoxWnd box(kind, languageIndex);
+int MessageBoxWnd::show(kit::Host& host, kit::WindowImplBase* owner, MessageKind kind, int languageIndex,
+                        const std::string& detail) {
+  return kit::runOnMainAndWait(host, [&host, owner, kind, languageIndex, &detail] {
+    MessageBoxWnd box(kind, languageIndex, detail);
     if (!box.create(host, owner, {kTitle})) return -1;
     // A box must not wait behind a minimised main window.
     if (owner != nullptr) owner->sendSysCommand(kit::SysCommand::restore);
@@ -40,7 +44,7 @@ void MessageBoxWnd::fillTexts() {
   if (installer::readLanguageFile(*host().package(), language_, file) != installer::LanguageFileResult::ok) {
     return;  // the layout's texts stay
   }
-  const MessageBoxTexts texts = messageBoxTexts(kind_, file);
+  const MessageBoxTexts texts = messageBoxTexts(kind_, file, detail_);
   if (file.messagePage) {
     if (const MessageKindEntry* entry = messageKindEntry(kind_)) {
       if (icon_ != nullptr) icon_->setBkImage(entry->icon);

@@ -1,7 +1,8 @@
 // The installer's own skinned, modal message box ("MessageBox.xml").
 //
 // The kind alone decides the icon, the four texts (from the "message_page"
-// group of the language file of the given language index), whether No is
+// group of the language file of the given language index; a kind that names
+// something shows the given detail in its text), whether No is
 // shown, and what each answer does (message_kind.h): close the box, end the
 // process at once with exit code 0, or post WM_CLEAR_DOWNLOAD to the owner
 // and close. A language file that cannot be read leaves the layout's own
@@ -32,14 +33,16 @@ class MessageBoxWnd : public kit::WindowImplBase {
 public:
   static constexpr const char* kTitle = "MSGUIDemo";
 
-  MessageBoxWnd(MessageKind kind, int languageIndex);
+  MessageBoxWnd(MessageKind kind, int languageIndex, std::string detail = {});
 
   // Shows a box of kind in language languageIndex over owner (may be null)
   // and returns when it is closed: the MessageButton that closed it as an
   // int, or -1 when the box could not be built or nobody answered (a
   // headless host without a modal driver). Answers that end the process do
-  // not return.
-  static int show(kit::Host& host, kit::WindowImplBase* owner, MessageKind kind, int languageIndex);
+  // not return. detail: what a kind that names something names (the folder
+  // of kind 13).
+  static int show(kit::Host& host, kit::WindowImplBase* owner, MessageKind kind, int languageIndex,
+                  const std::string& detail = {});
 
   std::string windowClassName() const override { return "MESSAGEBOX_UI_Frame"; }
   std::string skinFile() const override { return "MessageBox.xml"; }
@@ -57,6 +60,7 @@ private:
 
   const MessageKind kind_;
   const int language_;
+  const std::string detail_;
   kit::Button* closeButton_ = nullptr;
   kit::Button* minButton_ = nullptr;
   kit::Button* yesButton_ = nullptr;

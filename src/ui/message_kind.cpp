@@ -21,7 +21,25 @@ constexpr MessageKindEntry kKinds[] = {
      "ConfirmText", "CancelText", true},
     {MessageKind::diskSpaceLow, kExclamationIcon, "NoEnoughSpaceDesText", "", "OkButtonText", "", true},
     {MessageKind::diskWriteFailed, kExclamationIcon, "DiskWriteFailDesText", "", "ConfirmText", "CancelText", true},
+    {MessageKind::workFolderUnusable, kExclamationIcon, "WorkFolderFailDesText", "", "OkButtonText", "", true},
+    {MessageKind::setupFailed, kExclamationIcon, "SetupFailDesText", "", "OkButtonText", "", true},
 };
+
+constexpr std::string_view kDetailPlaceholder = "%s";
+
+// The kinds whose describe text has a place for a name.
+bool namesSomething(MessageKind kind) { return kind == MessageKind::workFolderUnusable; }
+
+// detail with a zero-width space after every "{", so that a folder named
+// like a markup tag ("{n}", "{c #ff0000}") shows as it is named.
+std::string plainDetail(std::string_view detail) {
+  std::string plain;
+  for (const char c : detail) {
+    plain += c;
+    if (c == '{') plain += "\u200B";
+  }
+  return plain;
+}
 
 std::string textOf(const installer::LanguageFile& file, std::string_view key) {
   return key.empty() ? std::string() : file.messageText(key);
@@ -53,16 +71,24 @@ MessageAction answerAction(MessageKind kind, MessageButton button) {
     return button == MessageButton::no ? MessageAction::closeBox : MessageAction::endProcess;
   case MessageKind::productRunning:
   case MessageKind::installFolderInvalid:
-  case MessageKind::diskSpaceLow: return MessageAction::closeBox;
+  case MessageKind::diskSpaceLow:
+  case MessageKind::workFolderUnusable:
+  case MessageKind::setupFailed: return MessageAction::closeBox;
   }
   return MessageAction::closeBox;
 }
 
-MessageBoxTexts messageBoxTexts(MessageKind kind, const installer::LanguageFile& file) {
+MessageBoxTexts messageBoxTexts(MessageKind kind, const installer::LanguageFile& file, std::string_view detail) {
   const MessageKindEntry* entry = messageKindEntry(kind);
   if (entry == nullptr || !file.messagePage) return {};
-  return {textOf(file, entry->describeKey), textOf(file, entry->questionKey), textOf(file, entry->yesKey),
-          textOf(file, entry->noKey)};
+  MessageBoxTexts texts{textOf(file, entry->describeKey), textOf(file, entry->questionKey),
+                        textOf(file, entry->yesKey), textOf(file, entry->noKey)};
+  if (namesSomething(kind)) {
+    if (const size_t at = texts.describe.find(kDetailPlaceholder); at != std::string::npos) {
+      texts.describe.replace(at, kDetailPlaceholder.size(), plainDetail(detail));
+    }
+  }
+  return texts;
 }
 
 }  // namespace zk::ui

@@ -13,11 +13,16 @@
 //    9    download result -2 (network lost)           end          (hidden)   end
 //   10    download result -3 or -4 (interrupted)      end          (hidden)   end
 //   11    too little free space                       close box    (hidden)   close box
-//   12    download result -6 (disk cannot be written)  end          (hidden)   end
+//   12    download result -6 (disk refuses writes)    end          (hidden)   end
+//   13    the work folder cannot be used (names it)   close box    (hidden)   close box
+//   14    the setup program ended with an error       close box    (hidden)   close box
 //
 // "end" ends the process at once with exit code 0; "clear+close" posts
 // WM_CLEAR_DOWNLOAD to the owner, then closes the box. A number outside the
 // table shows four empty texts and every answer only closes the box.
+//
+// A kind that names something (13: the folder) has a "%s" in its describe
+// text where the name goes; the other kinds show their texts as they stand.
 //
 // Threads: constant tables and pure functions, any thread.
 #pragma once
@@ -43,6 +48,8 @@ enum class MessageKind : int {
   downloadInterrupted = 10,
   diskSpaceLow = 11,
   diskWriteFailed = 12,
+  workFolderUnusable = 13,
+  setupFailed = 14,
 };
 
 // The answers; the number is also the result of the box's modal run.
@@ -80,6 +87,10 @@ struct MessageBoxTexts {
 
 // The four texts of kind from the file's "message_page" group; a missing
 // label gives an empty text, and so do a missing group and an unknown kind.
-MessageBoxTexts messageBoxTexts(MessageKind kind, const installer::LanguageFile& file);
+// For a kind that names something, the first "%s" of the describe text
+// becomes detail, which is shown as plain text (braces in it never become
+// markup).
+MessageBoxTexts messageBoxTexts(MessageKind kind, const installer::LanguageFile& file,
+                                std::string_view detail = {});
 
 }  // namespace zk::ui

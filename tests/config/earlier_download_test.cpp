@@ -1,12 +1,18 @@
-// Whether a setup program of an earlier run is used again: only when the
-// digest record names the configured version and one of the configured
-// digests. The record is deleted in every case.
+// Whether a setup program of an earlier run is used again: a checked one only
+// when the digest record names the configured version and one of the
+// configured digests (the record is deleted in every case); an interrupted
+// one when its purpose record does and its task file is usable.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "Common/download_purpose.h"
 #include "Common/earlier_download.h"
 #include "Common/work_folder.h"
 #include "config_fixture.h"
 #include "platform/file_system.h"
+#include "support/test_files.h"
+#include "task_file.h"
 
 namespace {
 
@@ -18,6 +24,17 @@ using EarlierDownload = ConfigTest;
 
 constexpr const char* kMd5 = "0123456789abcdef0123456789abcdef";
 constexpr const char* kMd5Extra = "fedcba9876543210fedcba9876543210";
+
+// Loads the product with this version and these digests; 1 when loaded.
+int loadProduct(CConfigure& configuration, const char* version = "5.0.0.0", const char* md5 = kMd5,
+                const char* md5Extra = kMd5Extra) {
+  return configuration.loadFromFile(lookupOf({{"Software_name", "Zendrik Lumivo"},
+                                              {"Process_name", "lumivo"},
+                                              {"Download_url", "http://127.0.0.1:9/LumivoSetup.exe"},
+                                              {"Software_version", version},
+                                              {"Md5", md5},
+                                              {"Md5_extra", md5Extra}}));
+}
 
 TEST_F(EarlierDownload, IsKeptOnlyForTheConfiguredVersionAndDigest) {
   const struct {
@@ -35,12 +52,7 @@ TEST_F(EarlierDownload, IsKeptOnlyForTheConfiguredVersionAndDigest) {
       {"no record", nullptr, false},
   };
   CConfigure configuration(46, 1033, 102);
-  ASSERT_EQ(configuration.loadFromFile(lookupOf({{"Software_name", "Zendrik Lumivo"}, {"Process_name", "lumivo"},
-                                                 {"Download_url", "http://127.0.0.1:9/LumivoSetup.exe"},
-                                                 {"Software_version", "5.0.0.0"},
-                                                 {"Md5", kMd5},
-                                                 {"Md5_extra", kMd5Extra}})),
-            1);
+  ASSERT_EQ(loadProduct(configuration), 1);
   const CWorkFolder work(configuration);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -58,6 +70,145 @@ TEST_F(EarlierDownload, IsKeptOnlyForTheConfiguredVersionAndDigest) {
     EXPECT_EQ(fileExists(work.taskFilePath()), c.kept);
     EXPECT_FALSE(fileExists(work.digestRecordPath()));
   }
+}
+
+// A task file of two segments, half of each done, writing into target.
+std::string taskFileFor(const std::string& target, int tasks = 2, int64_t contentLength = 2 << 20) {
+  zk::taskfile::TaskFileContent content;
+  content.tasksCount = tasks;
+  content.contentLength = contentLength;
+  for (int i = 0; i < tasks; ++i) {
+    const int64_t start = int64_t{i} << 20;
+    content.tasks.push_back({start, i + 1 < tasks ? start + (1 << 20) - 1 : contentLength, start + (1 << 19),
+                             "http://127.0.0.1:9/LumivoSetup.exe", target, 2, i + 1, 1});
+  }
+  return zk::taskfile::render(content);
+}
+
+// A download cut off before its check has no digest record: it is kept to
+// resume only when its purpose record names the configured version and
+// one of the configured digests and its task file is a usable plan for the
+// setup file. Otherwise the setup file, task file and purpose record go.
+TEST_F(EarlierDownload, AnInterruptedDownloadIsKeptForTheSamePurposeAndAUsableTaskFile) {
+  CConfigure configuration(46, 1033, 102);
+  ASSERT_EQ(loadProduct(configuration), 1);
+  const CWorkFolder work(configuration);
+  std::string folder;
+  ASSERT_TRUE(work.createWorkFolder(folder));
+  const std::string setup = work.setupFilePath();
+  const std::string usable = taskFileFor(setup);
+  const std::string elsewhere = dir_.file("elsewhere.xml");
+  ASSERT_TRUE(zk::platform::writeFileAtomically(elsewhere, usable));
+
+  const struct {
+    const char* what;
+    const char* purpose; // nullptr: no purpose record
+    std::string task;    // "-": no task file; "link": a link to a usable one
+    bool kept;
+  } cases[] = {
+      {"same version and digest", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", usable, true},
+      {"the extra digest", "5.0.0.0\nfedcba9876543210fedcba9876543210\n\n", usable, true},
+      {"either recorded digest", "5.0.0.0\n00000000000000000000000000000000\nfedcba9876543210fedcba9876543210\n",
+       usable, true},
+      {"another version", "4.9.0.0\n0123456789abcdef0123456789abcdef\n\n", usable, false},
+      {"another digest", "5.0.0.0\n00000000000000000000000000000000\n\n", usable, false},
+      {"a digest in another case", "5.0.0.0\n0123456789ABCDEF0123456789ABCDEF\n\n", usable, false},
+      {"no digest at all", "5.0.0.0\n\n\n", usable, false},
+      {"an empty record", "", usable, false},
+      {"no purpose record", nullptr, usable, false},
+      {"no task file", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", "-", false},
+      {"a task file that is not XML", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", "<TaskInfo><Task>",
+       false},
+      {"a task file without tasks", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", taskFileFor(setup, 0),
+       false},
+      {"a task file without a size", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", taskFileFor(setup, 2, 0),
+       false},
+      {"a task file counting more tasks than it holds", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n",
+       [&] {
+         std::string text = usable;
+         text.replace(text.find("<TasksCount>2<"), 14, "<TasksCount>3<");
+         return text;
+       }(),
+       false},
+      {"a task file for another target", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n",
+       taskFileFor(dir_.file("other.exe")), false},
+      {"a link in the task file's place", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", "link", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(zk::platform::writeFileAtomically(setup, "half a setup program"));
+    zk::platform::deleteFile(work.taskFilePath());
+    if (c.task == "link") {
+      ASSERT_EQ(::symlink(elsewhere.c_str(), work.taskFilePath().c_str()), 0);
+    } else if (c.task != "-") {
+      ASSERT_TRUE(zk::platform::writeFileAtomically(work.taskFilePath(), c.task));
+    }
+    zk::platform::deleteFile(work.purposeRecordPath());
+    if (c.purpose != nullptr) {
+      ASSERT_TRUE(zk::platform::writeFileAtomically(work.purposeRecordPath(), c.purpose));
+    }
+
+    EXPECT_EQ(zk::installer::reviewEarlierDownload(work, configuration), c.kept);
+    EXPECT_EQ(fileExists(setup), c.kept);
+    EXPECT_EQ(fileExists(work.taskFilePath()), c.kept);
+    EXPECT_EQ(fileExists(work.purposeRecordPath()), c.kept);
+    EXPECT_FALSE(fileExists(work.digestRecordPath()));
+  }
+  // The link was removed, not followed.
+  EXPECT_TRUE(fileExists(elsewhere));
+}
+
+// The record written when a download starts is the one the review accepts;
+// a digest record, when there is one, still decides alone.
+TEST_F(EarlierDownload, ThePurposeRecordWrittenAtTheStartIsTheOneKeptAndTheDigestRecordStillDecides) {
+  const auto load = [](CConfigure& configuration, const char* version, const char* md5) {
+    return loadProduct(configuration, version, md5, "");
+  };
+  CConfigure configuration(46, 1033, 102);
+  ASSERT_EQ(load(configuration, "5.0.0.0", kMd5), 1);
+  const CWorkFolder work(configuration);
+  std::string folder;
+  ASSERT_TRUE(work.createWorkFolder(folder));
+  const auto startDownload = [&] {
+    ASSERT_TRUE(zk::platform::writeFileAtomically(work.setupFilePath(), "half a setup program"));
+    ASSERT_TRUE(zk::platform::writeFileAtomically(work.taskFilePath(), taskFileFor(work.setupFilePath())));
+    ASSERT_TRUE(zk::installer::writeDownloadPurpose(work, configuration));
+  };
+
+  startDownload();
+  EXPECT_EQ(zk::test::readFile(work.purposeRecordPath()), std::string("5.0.0.0\n") + kMd5 + "\n\n");
+  EXPECT_FALSE(fileExists(work.purposeRecordPath() + ".tmp"));
+  EXPECT_TRUE(zk::installer::reviewEarlierDownload(work, configuration));
+  EXPECT_TRUE(fileExists(work.setupFilePath()));
+
+  // A digest record of another digest outweighs a matching purpose record.
+  ASSERT_TRUE(zk::platform::writeFileAtomically(work.digestRecordPath(), "5.0.0.0###00000000000000000000000000000000"));
+  EXPECT_FALSE(zk::installer::reviewEarlierDownload(work, configuration));
+  EXPECT_FALSE(fileExists(work.setupFilePath()));
+  EXPECT_FALSE(fileExists(work.purposeRecordPath()));
+
+  // Another configured digest: the interrupted download is not this one.
+  startDownload();
+  CConfigure changed(46, 1033, 102);
+  ASSERT_EQ(load(changed, "5.0.0.0", kMd5Extra), 1);
+  EXPECT_FALSE(zk::installer::reviewEarlierDownload(CWorkFolder(changed), changed));
+  EXPECT_FALSE(fileExists(work.setupFilePath()));
+
+  // Another configured version names another setup file: the old version's
+  // interrupted download goes too, and nothing but the installer's own files.
+  startDownload();
+  ASSERT_TRUE(zk::platform::writeFileAtomically(folder + "notes.exe", "not ours"));
+  ASSERT_TRUE(zk::platform::writeFileAtomically(folder + "LumivoSetup5.0.0.0.exe.log", "a log"));
+  CConfigure newer(46, 1033, 102);
+  ASSERT_EQ(load(newer, "5.1.0.0", kMd5), 1);
+  const CWorkFolder newerWork(newer);
+  ASSERT_NE(newerWork.setupFilePath(), work.setupFilePath());
+  EXPECT_FALSE(zk::installer::reviewEarlierDownload(newerWork, newer));
+  EXPECT_FALSE(fileExists(work.setupFilePath()));
+  EXPECT_FALSE(fileExists(work.taskFilePath()));
+  EXPECT_FALSE(fileExists(work.purposeRecordPath()));
+  EXPECT_TRUE(fileExists(folder + "notes.exe"));
+  EXPECT_TRUE(fileExists(folder + "LumivoSetup5.0.0.0.exe.log"));
 }
 
 } // namespace

@@ -16,9 +16,10 @@
 
 namespace zk::flowtest {
 
-void RecordingWindow::ShowMessageBox(ui::MessageKind kind) {
+void RecordingWindow::ShowMessageBox(ui::MessageKind kind, const std::string& detail) {
   std::lock_guard lock(mutex_);
   kinds_.push_back(static_cast<int>(kind));
+  details_.push_back(detail);
 }
 
 void RecordingWindow::ShowProgress(float percent) {
@@ -32,6 +33,11 @@ void RecordingWindow::ShowProgress(float percent) {
 std::vector<int> RecordingWindow::messageKinds() {
   std::lock_guard lock(mutex_);
   return kinds_;
+}
+
+std::vector<std::string> RecordingWindow::messageDetails() {
+  std::lock_guard lock(mutex_);
+  return details_;
 }
 
 std::vector<float> RecordingWindow::progressValues() {

@@ -32,14 +32,17 @@ namespace zk::flowtest {
 
 class RecordingWindow final : public installer::InstallUIMainWnd {
 public:
-  void ShowMessageBox(ui::MessageKind kind) override;
+  void ShowMessageBox(ui::MessageKind kind, const std::string& detail) override;
   void ShowProgress(float percent) override;
   std::vector<int> messageKinds();
+  // What each box named (empty for most kinds), in the order of the kinds.
+  std::vector<std::string> messageDetails();
   std::vector<float> progressValues();
 
 private:
   std::mutex mutex_;
   std::vector<int> kinds_;
+  std::vector<std::string> details_;
   std::vector<float> progress_;
 };
 

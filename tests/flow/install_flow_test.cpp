@@ -242,13 +242,15 @@ TEST_F(InstallFlow, ASetupProgramThatNeverEndsIsGivenUpAfterSixtyOnePauses) {
   EXPECT_EQ(window_->findControl<zk::kit::Progress>("install_progress")->value(), 99);
 }
 
-TEST_F(InstallFlow, ASetupProgramThatFailsLeavesTheFailedFinishPage) {
+TEST_F(InstallFlow, ASetupProgramThatFailsIsToldAndLeavesTheFailedFinishPage) {
   ::setenv("ZK_FAKE_SETUP_MODE", "fail", 1);
   openWindow(servedProduct());
   const int result = runInstallation();
   ::unsetenv("ZK_FAKE_SETUP_MODE");
   EXPECT_EQ(result, -1);
-  expectFailedEnd({});
+  expectFailedEnd({14});
+  const std::string log = diagnosticLog();
+  EXPECT_NE(log.find(" [Error]: the setup program failed: exit 1\n"), std::string::npos) << log;
   EXPECT_EQ(window_->installResult(), -1);
   EXPECT_EQ(events_.only({"InstallFailed", "InstallFinish001", "InstalllProgramTime"}),
             std::vector<std::string>{"DownloaderInfo/InstallFailed/exit 1"});
@@ -256,13 +258,32 @@ TEST_F(InstallFlow, ASetupProgramThatFailsLeavesTheFailedFinishPage) {
   EXPECT_EQ(openedPages(), "");
 }
 
-TEST_F(InstallFlow, AWorkFolderThatCannotBeMadeEndsLikeAFailedDownload) {
-  openWindow(servedProduct());
-  ::setenv("TMPDIR", (dir_.file("www/lumivo/LumivoSetup.exe") + "/below-a-file").c_str(), 1);
-  EXPECT_EQ(runInstallation(), -1);
-  expectFailedEnd({8});
-  EXPECT_EQ(events_.only(kFlowActions),
-            (std::vector<std::string>{"DownloaderInfo/BeginDownload001/", "DownloaderInfo00/DownloaderFailed/Unknown"}));
+// The box names the folder that cannot be used (not the server): one that
+// cannot be made, and one that is there but open to others.
+TEST_F(InstallFlow, AWorkFolderThatCannotBeUsedIsNamedToTheUser) {
+  const std::string belowAFile = dir_.file("www/lumivo/LumivoSetup.exe") + "/below-a-file";
+  const std::string shared = dir_.file("shared");
+  const struct {
+    const char* what;
+    std::string temp;
+    std::string named;
+  } cases[] = {
+      {"below a file", belowAFile, belowAFile + "/Zendrik Lumivo/"},
+      {"writable by others", shared, shared + "/Zendrik Lumivo/"},
+  };
+  std::filesystem::create_directories(shared + "/Zendrik Lumivo");
+  std::filesystem::permissions(shared + "/Zendrik Lumivo", std::filesystem::perms::all);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    events_.clear();
+    openWindow(servedProduct());
+    ::setenv("TMPDIR", c.temp.c_str(), 1);
+    EXPECT_EQ(runInstallation(), -1);
+    expectFailedEnd({13});
+    EXPECT_EQ(window_->messageDetails(), std::vector<std::string>{c.named});
+    EXPECT_EQ(events_.only(kFlowActions), (std::vector<std::string>{"DownloaderInfo/BeginDownload001/",
+                                                                     "DownloaderInfo00/DownloaderFailed/Unknown"}));
+  }
 }
 
 } // namespace

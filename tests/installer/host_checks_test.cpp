@@ -35,7 +35,9 @@ constexpr uint64_t kPlentyOfSpace = uint64_t{1} << 40;
 
 class CheckingWindow final : public zk::installer::InstallUIMainWnd {
 public:
-  void ShowMessageBox(zk::ui::MessageKind kind) override { kinds.push_back(static_cast<int>(kind)); }
+  void ShowMessageBox(zk::ui::MessageKind kind, const std::string&) override {
+    kinds.push_back(static_cast<int>(kind));
+  }
   std::vector<int> kinds;
 };
 

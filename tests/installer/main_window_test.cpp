@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "Common/install_ui_mainwnd.h"
+#include "Common/language_file.h"
 #include "closed_services.h"
 #include "Common/main_window_messages.h"
 #include "Common/work_folder.h"
@@ -159,6 +160,35 @@ TEST_F(MainWindowTest, PickingGermanLoadsItsTexts) {
   EXPECT_NE(control<zk::kit::Button>("install_btn")->text(), "Install");
   EXPECT_EQ(events.take(), (std::vector<std::string>{"DownloaderInfo00/LanguageSetting/ChangeLanguageToGerman"}));
   EXPECT_TRUE(control<zk::kit::Button>("install_setting")->isVisible());
+}
+
+// The failure's finish text comes from the chosen language's file, never
+// English for the others (the Chinese file has its own too, though its list
+// item is hidden).
+TEST_F(MainWindowTest, TheFailedFinishPageSpeaksTheChosenLanguage) {
+  window.core().click("install_setting");
+  host.runPending();
+  for (int language = 0; language < 8; ++language) {
+    SCOPED_TRACE(language);
+    zk::installer::LanguageFile file;
+    ASSERT_EQ(zk::installer::readLanguageFile(zk::kit::embeddedSkinPackage(), language, file),
+              zk::installer::LanguageFileResult::ok);
+    ASSERT_TRUE(file.installPage);
+    std::string expected;
+    for (const auto& label : *file.installPage) {
+      if (label.name == "install_failed") expected = label.text;
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected == "Install failed, please install again!", language == 0);
+    if (language == 2) continue; // not in the list: the user cannot pick it
+
+    ASSERT_TRUE(window.core().chooseItem("language_combox", language));
+    host.runPending();
+    ASSERT_EQ(window.languageIndex(), language);
+    window.ShowInstallFailed();
+    host.runPending();
+    EXPECT_EQ(control<zk::kit::Control>("finish_label")->text(), expected);
+  }
 }
 
 TEST_F(MainWindowTest, DecliningTheImprovementPlanStopsAnalytics) {

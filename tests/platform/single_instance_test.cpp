@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/special_folders.h"
 #include "support/temp_dir.h"
 #include "support/unique_fd.h"
 

@@ -8,13 +8,19 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/file_system.h"
 
 namespace zk::test {
 
 TempDir::TempDir() {
-  const std::string base = zk::platform::tempFolder();
-  if (base.empty()) throw std::runtime_error("TempDir: no temporary folder ($TMPDIR or /tmp)");
+  // The system's temporary folder, not the installer's (that is the user's
+  // cache folder when TMPDIR is not set).
+  const char* configured = std::getenv("TMPDIR");
+  std::error_code unresolved;
+  std::string base =
+      std::filesystem::canonical(configured != nullptr && *configured != '\0' ? configured : "/tmp", unresolved)
+          .string();
+  if (unresolved || base.empty()) throw std::runtime_error("TempDir: no temporary folder ($TMPDIR or /tmp)");
+  if (base.back() != '/') base += '/';
   std::string pattern = base + "zk-test-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');

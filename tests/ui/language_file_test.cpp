@@ -27,8 +27,8 @@ std::vector<std::string> namesOf(const std::vector<LanguageLabel>& labels) {
 const std::vector<std::string> kInstallKeys = {
     "select_language_text", "install_btn",  "install_setting", "license_link",      "browser_btn",
     "space_need",           "space_free",   "install_label",   "install_path_text", "install_minbtn",
-    "install_closebtn",     "finish_label", "start_app",       "agree_improvement", "anima_text_1",
-    "anima_text_2",         "anima_text_3"};
+    "install_closebtn",     "finish_label", "install_failed",  "start_app",         "agree_improvement",
+    "anima_text_1",         "anima_text_2", "anima_text_3"};
 const std::vector<std::string>& kMessageKeys = zk::uitest::messagePageKeys();
 
 std::vector<std::string> firstOf(const std::vector<std::string>& keys, size_t count) {
@@ -43,7 +43,7 @@ TEST(LanguageFile, EveryShippedLanguageHasItsKeysInOrder) {
     ASSERT_EQ(readLanguageFile(package, index, file), LanguageFileResult::ok);
     ASSERT_TRUE(file.installPage && file.messagePage);
     const bool chinese = index == 2;  // no slide captions, only the first fourteen message texts
-    EXPECT_EQ(namesOf(*file.installPage), chinese ? firstOf(kInstallKeys, 14) : kInstallKeys);
+    EXPECT_EQ(namesOf(*file.installPage), chinese ? firstOf(kInstallKeys, 15) : kInstallKeys);
     EXPECT_EQ(namesOf(*file.messagePage), chinese ? firstOf(kMessageKeys, 14) : kMessageKeys);
     for (const auto& label : *file.installPage) EXPECT_FALSE(label.text.empty()) << label.name;
   }
@@ -64,6 +64,7 @@ TEST(LanguageFile, EnglishTextsAreReadExactly) {
                                     "{f 4}{c #000000} completed.{/c}{/f}");
   EXPECT_EQ(texts.spaceNeedTemplate, "Space required : 2.3M");
   EXPECT_EQ(texts.spaceFreeTemplate, "Space available : %.1fGB");
+  EXPECT_EQ(texts.installFailedText, "Install failed, please install again!");
 }
 
 // The shipped English file, changed by edit.

@@ -12,6 +12,7 @@
 #include "kit/embedded_package.h"
 #include "kit/headless_host.h"
 #include "kit/headless_window.h"
+#include "kit/text_markup.h"
 #include "kit/window_core.h"
 #include "ui_fixtures.h"
 
@@ -62,13 +63,13 @@ protected:
   }
 
   // Shows a box whose modal run only looks at it (the run then ends with -1).
-  BoxView look(MessageKind kind, int language) {
+  BoxView look(MessageKind kind, int language, const std::string& detail = {}) {
     BoxView view;
     int looks = 0;
     host.setModalDriver([&](WindowCore& core) {
       if (looks++ == 0) view = viewOf(core);
     });
-    EXPECT_EQ(MessageBoxWnd::show(host, &owner, kind, language), -1);
+    EXPECT_EQ(MessageBoxWnd::show(host, &owner, kind, language, detail), -1);
     EXPECT_EQ(looks, 1);
     return view;
   }
@@ -167,6 +168,39 @@ TEST_F(MessageBoxTest, EachKindShowsItsIconTextsAndButtonsInEnglishAndGerman) {
   }
 }
 
+// The two failures told only in words of their own: the work folder (named
+// in the text, in every language that has the text) and the setup program's
+// error. A folder named like markup shows as named, not as markup.
+TEST_F(MessageBoxTest, TheUnusableWorkFolderIsNamedInEveryLanguage) {
+  const std::string folder = "/home/ana/.cache/Zendrik Lumivo/";
+  for (int language = 0; language < 8; ++language) {
+    SCOPED_TRACE(language);
+    const bool hasTexts = language != 2; // the Chinese file has only the first fourteen message texts
+    const BoxView work = look(MessageKind::workFolderUnusable, language, folder);
+    EXPECT_EQ(work.describe.find(folder) != std::string::npos, hasTexts) << work.describe;
+    EXPECT_EQ(work.describe.find("%s"), std::string::npos) << work.describe;
+    EXPECT_FALSE(work.noVisible);
+    const BoxView setup = look(MessageKind::setupFailed, language);
+    EXPECT_EQ(!setup.describe.empty(), hasTexts);
+    if (hasTexts) {
+      EXPECT_EQ(work.icon, kExclamation);
+      EXPECT_EQ(setup.icon, kExclamation);
+      EXPECT_NE(work.describe, setup.describe);
+      EXPECT_NE(zk::kit::parseMarkup(work.describe).plain.find(folder), std::string::npos);
+    }
+  }
+
+  const std::string markupFolder = "/srv/{n}{c #ff0000}x/";
+  const BoxView view = look(MessageKind::workFolderUnusable, 0, markupFolder);
+  const std::string plain = zk::kit::parseMarkup(view.describe).plain;
+  const std::string zeroWidthSpace = "\u200B";
+  EXPECT_NE(plain.find("/srv/{" + zeroWidthSpace + "n}{" + zeroWidthSpace + "c #ff0000}x/"), std::string::npos)
+      << plain;
+  EXPECT_EQ(plain.find('\n'), std::string::npos);
+  EXPECT_EQ(look(MessageKind::md5Mismatch, 0, markupFolder).describe,
+            "{f 1}Failed to verify MD5, please install it again{/c}{/f}");
+}
+
 // Every key of "message_page", with its own name as its text.
 std::string keyNamedLanguageFile(const std::vector<std::string>& omit = {}) {
   std::string file = "<VerticalLayout><VerticalLayout name=\"language_test\"><VerticalLayout name=\"message_page\">";
@@ -200,6 +234,8 @@ TEST_F(MessageBoxTest, EachKindTakesItsOwnKeys) {
       {9, "InternetFailDesText", "InternetFailQueText", "ConfirmText", "CancelText", kExclamation, false},
       {10, "InternetTimeoutDesText", "InternetTimeoutQueText", "ConfirmText", "CancelText", kExclamation, false},
       {11, "NoEnoughSpaceDesText", "", "OkButtonText", "", kExclamation, false},
+      {13, "WorkFolderFailDesText", "", "OkButtonText", "", kExclamation, false},
+      {14, "SetupFailDesText", "", "OkButtonText", "", kExclamation, false},
       // Numbers outside the table: four empty texts, the layout's icon and buttons.
       {5, "", "", "", "", kHelp, true},
       {1, "", "", "", "", kHelp, true},
@@ -279,6 +315,10 @@ TEST_F(MessageBoxTest, AnswersThatCloseTheBox) {
       {MessageKind::md5Mismatch, "closebtn", 0, false},
       {MessageKind::diskSpaceLow, "btn_yes", 1, false},
       {MessageKind::diskSpaceLow, "closebtn", 0, false},
+      {MessageKind::workFolderUnusable, "btn_yes", 1, false},
+      {MessageKind::workFolderUnusable, "closebtn", 0, false},
+      {MessageKind::setupFailed, "btn_yes", 1, false},
+      {MessageKind::setupFailed, "closebtn", 0, false},
       {static_cast<MessageKind>(5), "btn_yes", 1, false},
       {static_cast<MessageKind>(5), "closebtn", 0, false},
   };

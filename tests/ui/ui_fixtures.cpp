@@ -17,7 +17,8 @@ const std::vector<std::string>& messagePageKeys() {
       "ReplaceText",            "CancelText",             "InstallRunTimeOutDesText", "InstallRunTimeOutQueText",
       "MD5FailDesText",         "MD5FailQueText",         "UrlFailDexText",      "UrlFailQueText",
       "InternetFailDesText",    "InternetFailQueText",    "InternetTimeoutDesText", "InternetTimeoutQueText",
-      "ConfirmText",            "NoEnoughSpaceDesText",   "OkButtonText"};
+      "ConfirmText",            "NoEnoughSpaceDesText",   "OkButtonText",        "WorkFolderFailDesText",
+      "SetupFailDesText"};
   return keys;
 }
 

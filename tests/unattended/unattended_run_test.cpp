@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sstream>
 #include <sched.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include "support/product_configuration.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
+#include "task_file.h"
 
 namespace {
 
@@ -316,6 +318,193 @@ TEST_F(UnattendedRunOwnNetwork, LosingTheNetworkDuringTheDownloadEndsWithCode11)
   const Outcome outcome = finish("offline", *setup);
   EXPECT_EQ(outcome.code, 11) << outcome.output;
   EXPECT_NE(outcome.output.find("(exit code 11)"), std::string::npos) << outcome.output;
+}
+
+// Downloads over a slow link (nginx limits each request to 256 KiB/s), cut
+// off with SIGKILL halfway and started again. nginx's access log counts the
+// body bytes of every GET it answered.
+class InterruptedDownload : public UnattendedRun {
+protected:
+  static constexpr int64_t kSize = 10 << 20;
+
+  InterruptedDownload() {
+    // The fake setup program with bytes after it: it still runs, and the
+    // download takes a few seconds.
+    const std::string served = dir_.file("slow-www/slow/LumivoSetup.exe");
+    std::filesystem::create_directories(dir_.file("slow-www/slow"));
+    std::filesystem::copy_file(ZK_FAKE_SETUP_PATH, served);
+    const int64_t padding = kSize - zk::test::fileSize(served);
+    std::ofstream(served, std::ios::app | std::ios::binary) << zk::test::randomBytes(static_cast<size_t>(padding), 18);
+    md5_ = zk::test::md5OfFile(served);
+    slow_ = std::make_unique<zk::test::NginxServer>(
+        dir_.file("slow-www"),
+        zk::test::NginxOptions{false, "location /slow/ { limit_rate 256k; access_log " + accessLog() + " combined; }"});
+  }
+
+  std::string accessLog() const { return dir_.file("access.log"); }
+
+  Product slowProduct(const std::string& version = "5.0.0.0") const {
+    Product product = servedProduct();
+    product.downloadUrl = slow_->url("/slow/LumivoSetup.exe");
+    product.md5 = md5_;
+    product.version = version;
+    return product;
+  }
+
+  std::string workFolder(const std::string& name) const { return dir_.file(name) + "/tmp/Zendrik Lumivo/"; }
+
+  // Starts the run `name` and kills it with SIGKILL once it shows half of
+  // the download done; returns once nginx has logged the cut requests.
+  void interruptHalfway(const std::string& name, const Product& product) {
+    const auto setup = start(name, {"--unattended", "--accept-license"}, product);
+    EXPECT_TRUE(zk::test::eventually(
+        [&] {
+          // A line per tenth reached; a fast stretch may skip one.
+          const std::vector<int> progress = progressLines(readFile(outputPath(name)));
+          return (!progress.empty() && progress.back() >= 50) || !setup->running();
+        },
+        std::chrono::seconds(120)));
+    ASSERT_TRUE(setup->running()) << readFile(outputPath(name));
+    setup->stop(SIGKILL, std::chrono::seconds(5));
+    // nginx logs a request when it notices its client gone, at its next
+    // write: the log stops growing.
+    int64_t size = -2;
+    int steady = 0;
+    ASSERT_TRUE(zk::test::eventually([&] {
+      const int64_t now = zk::test::fileSize(accessLog());
+      steady = now == size ? steady + 1 : 0;
+      size = now;
+      return steady >= 5;
+    }));
+    loggedLines_ = logLines().size();
+  }
+
+  std::vector<std::string> logLines() const {
+    std::vector<std::string> lines;
+    std::istringstream text(readFile(accessLog()));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // Body bytes of the GETs since the interrupted run: the address trial's
+  // and the download's.
+  int64_t bytesSinceInterruption() const {
+    const std::vector<std::string> lines = logLines();
+    int64_t bytes = 0;
+    for (size_t i = loggedLines_; i < lines.size(); ++i) {
+      // ... "GET /slow/LumivoSetup.exe HTTP/1.1" 206 1048576 "-" "..."
+      const size_t request = lines[i].find("\"GET /slow/LumivoSetup.exe ");
+      if (request == std::string::npos) continue;
+      std::istringstream rest(lines[i].substr(lines[i].find('"', request + 1) + 1));
+      int status = 0;
+      int64_t sent = 0;
+      rest >> status >> sent;
+      bytes += sent;
+    }
+    return bytes;
+  }
+
+  // What the address trial of the last run fetched, from its diagnostic log.
+  static int64_t trialBytes(const std::string& log) {
+    const size_t at = log.rfind(" UrlDownloaded 0 ");
+    return at == std::string::npos ? -1 : std::stoll(log.substr(at + 17));
+  }
+
+  // The bytes the task file counts as downloaded.
+  static int64_t savedBytes(const std::string& taskFile) {
+    int64_t saved = 0;
+    for (const auto& task : zk::taskfile::parse(readFile(taskFile)).tasks) saved += task.downloadedPos - task.startPos;
+    return saved;
+  }
+
+  std::string md5_;
+  std::unique_ptr<zk::test::NginxServer> slow_;
+  size_t loggedLines_ = 0;
+};
+
+TEST_F(InterruptedDownload, ResumesOnTheNextStartWhereItWasCut) {
+  const Product product = slowProduct();
+  interruptHalfway("resume", product);
+  const std::string setupFile = workFolder("resume") + "LumivoSetup5.0.0.0.exe";
+  const int64_t saved = savedBytes(setupFile + ".xml");
+  EXPECT_GE(saved, kSize / 4);
+  EXPECT_LT(saved, kSize);
+  EXPECT_EQ(readFile(setupFile + ".for"), "5.0.0.0\n" + md5_ + "\n\n");
+
+  const Outcome outcome = run("resume", {"--unattended", "--accept-license"}, product);
+  ASSERT_EQ(outcome.code, 0) << outcome.output;
+  EXPECT_EQ(zk::test::md5OfFile(setupFile), md5_);
+
+  // What the download fetched again is what the first run left, give or
+  // take what the cut-off trial had in flight.
+  const int64_t trial = trialBytes(readFile(setupFile + ".log"));
+  ASSERT_GE(trial, 0);
+  const int64_t download = bytesSinceInterruption() - trial;
+  const int64_t left = kSize - saved;
+  const std::string counts = "saved " + std::to_string(saved) + ", trial " + std::to_string(trial) +
+                             ", download " + std::to_string(download);
+  EXPECT_GE(download, left - (64 << 10)) << counts;
+  EXPECT_LE(download, left + (1 << 20)) << counts;
+  std::cout << "[ counts   ] " << counts << "\n";
+}
+
+// A configuration that asks for another version or another program: the
+// cut download is thrown away and fetched whole.
+TEST_F(InterruptedDownload, IsDiscardedWhenTheConfigurationChanged) {
+  const struct {
+    const char* name;
+    std::string firstMd5;      // the configured MD5 of the cut run
+    const char* secondVersion; // of the run after it
+  } cases[] = {
+      {"version", "", "5.1.0.0"},
+      {"md5", std::string(32, 'a'), "5.0.0.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Product first = slowProduct();
+    if (!c.firstMd5.empty()) first.md5 = c.firstMd5;
+    interruptHalfway(c.name, first);
+    const std::string cut = workFolder(c.name) + "LumivoSetup5.0.0.0.exe";
+    ASSERT_GT(savedBytes(cut + ".xml"), 0);
+
+    const Outcome outcome = run(c.name, {"--unattended", "--accept-license"}, slowProduct(c.secondVersion));
+    ASSERT_EQ(outcome.code, 0) << outcome.output;
+    const std::string setupFile = workFolder(c.name) + "LumivoSetup" + c.secondVersion + ".exe";
+    EXPECT_EQ(zk::test::md5OfFile(setupFile), md5_);
+    const int64_t trial = trialBytes(readFile(setupFile + ".log"));
+    ASSERT_GE(trial, 0);
+    EXPECT_GE(bytesSinceInterruption() - trial, kSize);
+    if (setupFile != cut) {
+      EXPECT_EQ(zk::test::fileSize(cut), -1);
+      EXPECT_EQ(zk::test::fileSize(cut + ".xml"), -1);
+      EXPECT_EQ(zk::test::fileSize(cut + ".for"), -1);
+    }
+  }
+}
+
+// Without TMPDIR the work folder and the log live in the user's own cache
+// folder; one that cannot be used is named in the run's last words.
+TEST_F(UnattendedRun, WithoutTmpdirTheWorkFolderIsInTheUsersCacheFolder) {
+  const std::string cache = dir_.file("own-cache");
+  const Outcome outcome =
+      run("cached", {"--unattended", "--accept-license"}, servedProduct(), "TMPDIR=", {"env", "XDG_CACHE_HOME=" + cache});
+  ASSERT_EQ(outcome.code, 0) << outcome.output;
+  EXPECT_GT(zk::test::fileSize(cache + "/Zendrik Lumivo/LumivoSetup5.0.0.0.exe"), 0);
+  EXPECT_GT(zk::test::fileSize(cache + "/Zendrik Lumivo/LumivoSetup5.0.0.0.exe.log"), 0);
+  EXPECT_EQ(std::filesystem::status(cache).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("cached/tmp/Zendrik Lumivo")));
+
+  // The folder of the product is a file: the run names it.
+  const std::string blocked = dir_.file("blocked-cache");
+  std::filesystem::create_directories(blocked);
+  std::ofstream(blocked + "/Zendrik Lumivo") << "not a folder";
+  const Outcome failed =
+      run("blocked", {"--unattended", "--accept-license"}, servedProduct(), "TMPDIR=", {"env", "XDG_CACHE_HOME=" + blocked});
+  EXPECT_EQ(failed.code, 16) << failed.output;
+  EXPECT_NE(failed.output.find("the installer says: The folder " + blocked + "/Zendrik Lumivo/ cannot be used"),
+            std::string::npos)
+      << failed.output;
 }
 
 TEST_F(UnattendedRun, SigtermEndsTheRunWithCode143) {

@@ -1,0 +1,30 @@
+#include "Common/download_purpose.h"
+
+#include <sstream>
+
+#include "Common/work_folder.h"
+#include "configure.h"
+#include "platform/file_system.h"
+
+namespace zk::installer {
+
+bool writeDownloadPurpose(const CWorkFolder& workFolder, const CConfigure& configuration) {
+  const std::string path = workFolder.purposeRecordPath();
+  if (path.empty()) return false;
+  return platform::writeFileAtomically(path, configuration.softwareVersion() + "\n" + configuration.md5() + "\n" +
+                                                 configuration.md5Extra() + "\n");
+}
+
+bool downloadPurposeMatches(const CWorkFolder& workFolder, const CConfigure& configuration) {
+  std::string text;
+  if (!platform::readRegularFile(workFolder.purposeRecordPath(), text)) return false;
+  std::istringstream lines(text);
+  std::string version;
+  if (!std::getline(lines, version) || version != configuration.softwareVersion()) return false;
+  for (std::string digest; std::getline(lines, digest);) {
+    if (!digest.empty() && (digest == configuration.md5() || digest == configuration.md5Extra())) return true;
+  }
+  return false;
+}
+
+} // namespace zk::installer
