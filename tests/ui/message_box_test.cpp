@@ -234,6 +234,7 @@ TEST_F(MessageBoxTest, EachKindTakesItsOwnKeys) {
       {9, "InternetFailDesText", "InternetFailQueText", "ConfirmText", "CancelText", kExclamation, false},
       {10, "InternetTimeoutDesText", "InternetTimeoutQueText", "ConfirmText", "CancelText", kExclamation, false},
       {11, "NoEnoughSpaceDesText", "", "OkButtonText", "", kExclamation, false},
+      {12, "DiskWriteFailDesText", "", "ConfirmText", "CancelText", kExclamation, false},
       {13, "WorkFolderFailDesText", "", "OkButtonText", "", kExclamation, false},
       {14, "SetupFailDesText", "", "OkButtonText", "", kExclamation, false},
       // Numbers outside the table: four empty texts, the layout's icon and buttons.

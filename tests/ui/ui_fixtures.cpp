@@ -17,8 +17,8 @@ const std::vector<std::string>& messagePageKeys() {
       "ReplaceText",            "CancelText",             "InstallRunTimeOutDesText", "InstallRunTimeOutQueText",
       "MD5FailDesText",         "MD5FailQueText",         "UrlFailDexText",      "UrlFailQueText",
       "InternetFailDesText",    "InternetFailQueText",    "InternetTimeoutDesText", "InternetTimeoutQueText",
-      "ConfirmText",            "NoEnoughSpaceDesText",   "OkButtonText",        "WorkFolderFailDesText",
-      "SetupFailDesText"};
+      "ConfirmText",            "NoEnoughSpaceDesText",   "OkButtonText",        "DiskWriteFailDesText",
+      "WorkFolderFailDesText",  "SetupFailDesText"};
   return keys;
 }
 
