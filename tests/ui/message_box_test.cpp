@@ -136,12 +136,11 @@ TEST_F(MessageBoxTest, EachKindShowsItsIconTextsAndButtonsInEnglishAndGerman) {
       {MessageKind::diskSpaceLow, kExclamation, "Insufficient disk space! Please change the storage path.", "OK", "",
        "Nicht genügend Speicherplatz! Bitte wählen Sie einen anderen Speicherort.", "OK", "", false},
       {MessageKind::diskWriteFailed, kExclamation,
-       "The download could not be saved: the disk is full or cannot be written. Please free some disk space and "
-       "install it again; the download will continue where it stopped.",
+       "The download could not be saved: the disk is full or cannot be written. Please free some space and install "
+       "it again.",
        "Confirm", "Cancel",
-       "Der Download konnte nicht gespeichert werden: Der Datenträger ist voll oder nicht beschreibbar. Bitte geben "
-       "Sie Speicherplatz frei und starten Sie die Installation erneut; der Download wird dort fortgesetzt, wo er "
-       "unterbrochen wurde.",
+       "Der Download konnte nicht gespeichert werden: Der Datenträger ist voll. Bitte Speicher freigeben und erneut "
+       "installieren.",
        "Bestätigen", "Abbrechen", false},
   };
   for (const auto& c : cases) {
