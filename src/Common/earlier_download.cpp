@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 #include "Common/work_folder.h"
 #include "configure.h"
@@ -13,6 +12,9 @@ namespace zk::installer {
 namespace {
 
 constexpr size_t kLineLimit = 259;
+// The record is one line of a version and an MD5, far below this; a larger
+// file is no record of ours.
+constexpr size_t kRecordLimit = 4096;
 
 bool recordMatches(const std::string& line, const CConfigure& configuration) {
   const size_t separator = line.find("###");
@@ -29,13 +31,13 @@ bool recordMatches(const std::string& line, const CConfigure& configuration) {
 bool reviewEarlierDownload(const CWorkFolder& workFolder, const CConfigure& configuration) {
   const std::string recordPath = workFolder.digestRecordPath();
   bool keep = false;
-  std::ifstream record(recordPath);
-  const bool hadRecord = record.is_open();
-  if (hadRecord) {
-    std::string line;
-    std::getline(record, line);
-    if (line.size() > kLineLimit) line.resize(kLineLimit);
-    record.close();
+  // Read only when it is a regular file of at most kRecordLimit bytes, not
+  // through a link; anything else in its place is a damaged record.
+  std::string line;
+  const platform::FileRead read = platform::readSmallFile(recordPath, kRecordLimit, line);
+  const bool hadRecord = read != platform::FileRead::missing;
+  if (read == platform::FileRead::ok) {
+    line = line.substr(0, line.find('\n')).substr(0, kLineLimit);
     keep = recordMatches(line, configuration);
   }
   if (!keep) {
