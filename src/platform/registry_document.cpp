@@ -8,11 +8,14 @@ namespace {
 
 std::string encode(std::string_view text) {
   static const char* const hex = "0123456789ABCDEF";
+  // The parser drops a text of white space only as mere indentation: a text
+  // of nothing but spaces has them written as "%20" too.
+  const bool onlySpaces = text.find_first_not_of(' ') == std::string_view::npos;
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '%') {
+    if (byte < 0x20 || byte == 0x7F || c == '%' || (c == ' ' && onlySpaces)) {
       out += '%';
       out += hex[byte >> 4];
       out += hex[byte & 0x0F];

@@ -10,7 +10,9 @@
 //
 // Names, paths and texts keep their bytes exactly: control characters, DEL
 // and "%" are written as "%XX" (XML cannot carry most control characters,
-// and a parser folds CR LF into LF). parse(render(d)) gives d again.
+// and a parser folds CR LF into LF), and so are the spaces of a text that
+// holds nothing else (a parser drops such a text). parse(render(d)) gives d
+// again.
 #pragma once
 
 #include <string>

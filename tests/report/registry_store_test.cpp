@@ -33,7 +33,9 @@ TEST(RegistryStore, ValuesAndListsKeepTheirBytesUnderCaseInsensitiveNames) {
 
   const std::string awkward = "  lead & <tag> \"q\" 50% \r\n\ttab \x01 \xC3\xA9 trail  ";
   ASSERT_EQ(store.writeValue(kKey, "user_id", awkward), RegistryResult::ok);
-  const std::vector<std::string> renames = {"\\??\\/srv/Apps/old.dll", "", "\\??\\/srv/a b", "!\\??\\/srv/new"};
+  ASSERT_EQ(store.writeValue(kKey, "spaces", "   "), RegistryResult::ok); // a parser drops such a text
+  const std::vector<std::string> renames = {"\\??\\/srv/Apps/old.dll", "", " ", "\\??\\/srv/a b",
+                                            "!\\??\\/srv/new"};
   const char* const sessionKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
   ASSERT_EQ(store.writeMultiString(sessionKey, "PendingFileRenameOperations", renames), RegistryResult::ok);
 
@@ -41,6 +43,8 @@ TEST(RegistryStore, ValuesAndListsKeepTheirBytesUnderCaseInsensitiveNames) {
   const RegistryStore again(store.filePath());
   EXPECT_EQ(again.readValue(kKey, "USER_ID", value), RegistryResult::ok);
   EXPECT_EQ(value, awkward);
+  EXPECT_EQ(again.readValue(kKey, "spaces", value), RegistryResult::ok);
+  EXPECT_EQ(value, "   ");
   std::vector<std::string> list;
   EXPECT_EQ(
       again.readMultiString("system\\currentcontrolset\\control\\session manager", "pendingfilerenameoperations", list),
