@@ -23,6 +23,10 @@
 
 namespace {
 
+// The writer reads a task's bounds, not the engine's segment size: small
+// segments let the fuzzer try many answers a second.
+constexpr int64_t kSegment = 4096;
+
 // The planned file: every byte tells its offset apart from its neighbours'.
 char fileByte(int64_t offset) { return static_cast<char>((offset * 7 + offset / 251) & 0xff); }
 // A byte that is not the file's at that offset.
@@ -89,7 +93,7 @@ Answer makeAnswer(Input& in, const DownloadTask& task) {
 
   // Where the range starts, near the position, and how long it is.
   const int64_t first = std::max<int64_t>(0, position + static_cast<int64_t>(in.number(600)) - 300);
-  const int64_t length = 1 + static_cast<int64_t>(in.number(1 << 15)) * 40;
+  const int64_t length = 1 + static_cast<int64_t>(in.number(3 * kSegment));
   const int64_t last = std::min(first + length, planned) - 1;
   const uint8_t rangeForm = in.byte() % 6;
   const uint8_t lengthForm = in.byte() % 4;
@@ -144,7 +148,7 @@ Answer makeAnswer(Input& in, const DownloadTask& task) {
     answer.bodyLength = std::min<int64_t>(planned, task.EndPos + 1 + static_cast<int64_t>(in.number(300)));
   } else {
     answer.base = status == 206 ? first : 0;
-    answer.bodyLength = 1 + static_cast<int64_t>(in.number(1 << 15)) * 8;
+    answer.bodyLength = 1 + static_cast<int64_t>(in.number(3 * kSegment));
   }
   return answer;
 }
@@ -161,7 +165,8 @@ void feed(SegmentWriter& writer, Input& in, const Answer& answer) {
   writer.onHeaderLine("\r\n");
   std::vector<char> piece;
   for (int64_t sent = 0; sent < answer.bodyLength;) {
-    const auto size = static_cast<int64_t>(std::min<uint32_t>(1 + in.number(70000), static_cast<uint32_t>(answer.bodyLength - sent)));
+    const auto size =
+        static_cast<int64_t>(std::min<uint32_t>(1 + in.number(kSegment), static_cast<uint32_t>(answer.bodyLength - sent)));
     piece.resize(static_cast<size_t>(size));
     for (int64_t i = 0; i < size; ++i) {
       const int64_t offset = answer.base + sent + i;
@@ -192,13 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Target& file = target();
   file.file.resize(0);
 
-  // One of the three segments of a file of a little more than 3 MiB.
-  const int64_t planned = 3 * SEGMENT_SIZE + in.byte();
+  // One of the three segments of a file of a little more than three.
+  const int64_t planned = 3 * kSegment + in.byte();
   const int id = 1 + in.byte() % 3;
   DownloadTask task;
   task.TaskId = id;
-  task.StartPos = (id - 1) * SEGMENT_SIZE;
-  task.EndPos = id < 3 ? id * SEGMENT_SIZE - 1 : planned;
+  task.StartPos = (id - 1) * kSegment;
+  task.EndPos = id < 3 ? id * kSegment - 1 : planned;
   task.DownloadedPos = task.StartPos;
   task.lastSegment = id == 3;
   task.contentLength = planned;

@@ -17,7 +17,12 @@ bool writeDownloadPurpose(const CWorkFolder& workFolder, const CConfigure& confi
 
 bool downloadPurposeMatches(const CWorkFolder& workFolder, const CConfigure& configuration) {
   std::string text;
-  if (!platform::readRegularFile(workFolder.purposeRecordPath(), text)) return false;
+  // Three short lines; anything larger, a link or no regular file is no
+  // record of ours.
+  constexpr size_t kRecordLimit = 4096;
+  if (platform::readSmallFile(workFolder.purposeRecordPath(), kRecordLimit, text) != platform::FileRead::ok) {
+    return false;
+  }
   std::istringstream lines(text);
   std::string version;
   if (!std::getline(lines, version) || version != configuration.softwareVersion()) return false;

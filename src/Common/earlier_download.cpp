@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "Common/download_purpose.h"
@@ -18,6 +17,9 @@ namespace {
 
 constexpr size_t kLineLimit = 259;
 constexpr std::string_view kPurposeSuffix = CWorkFolder::kPurposeRecordSuffix;
+// The record is one line of a version and an MD5, far below this; a larger
+// file is no record of ours.
+constexpr size_t kRecordLimit = 4096;
 
 bool recordMatches(const std::string& line, const CConfigure& configuration) {
   const size_t separator = line.find("###");
@@ -69,15 +71,17 @@ void deleteOtherDownloads(const CWorkFolder& workFolder) {
 bool reviewEarlierDownload(const CWorkFolder& workFolder, const CConfigure& configuration) {
   const std::string recordPath = workFolder.digestRecordPath();
   bool keep = false;
-  std::ifstream record(recordPath);
-  const bool hadRecord = record.is_open();
-  if (hadRecord) {
-    std::string line;
-    std::getline(record, line);
-    if (line.size() > kLineLimit) line.resize(kLineLimit);
-    record.close();
+  // Read only when it is a regular file of at most kRecordLimit bytes, not
+  // through a link; anything else in its place is a damaged record.
+  std::string line;
+  const platform::FileRead read = platform::readSmallFile(recordPath, kRecordLimit, line);
+  const bool hadRecord = read != platform::FileRead::missing;
+  if (read == platform::FileRead::ok) {
+    line = line.substr(0, line.find('\n')).substr(0, kLineLimit);
     keep = recordMatches(line, configuration);
-  } else {
+  } else if (!hadRecord) {
+    // Cut off before its check: kept to resume while it is still the
+    // download the configuration asks for.
     keep = downloadPurposeMatches(workFolder, configuration) &&
            taskFileUsable(workFolder.taskFilePath(), workFolder.setupFilePath());
   }

@@ -68,24 +68,39 @@ std::FILE* openForAppend(const std::string& path) {
   return file;
 }
 
-bool readRegularFile(const std::string& path, std::string& content) {
+FileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& content) {
   content.clear();
   const int fd = openRegularFile(path, O_RDONLY);
-  if (fd < 0) return false;
-  bool ok = true;
+  if (fd < 0) {
+    // Only the reason is looked up here: nothing is opened through it.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? FileRead::missing : FileRead::failed;
+    return S_ISREG(info.st_mode) ? FileRead::failed : FileRead::unusable;
+  }
+  // The limit is checked on the bytes read, not on the size fstat reports,
+  // so a file that grows while it is read is refused as well.
+  FileRead result = FileRead::ok;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = n == 0;
+      if (n < 0) result = FileRead::failed;
+      break;
+    }
+    if (static_cast<size_t>(n) > maxBytes - content.size()) {
+      result = FileRead::unusable;
       break;
     }
     content.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
-  if (!ok) content.clear();
-  return ok;
+  if (result != FileRead::ok) content.clear();
+  return result;
+}
+
+bool readRegularFile(const std::string& path, std::string& content) {
+  return readSmallFile(path, content.max_size(), content) == FileRead::ok;
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view content) {

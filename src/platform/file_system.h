@@ -2,6 +2,7 @@
 // atomic replacement used for every record the installer must never lose.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <sys/types.h>
 #include <string>
@@ -29,8 +30,27 @@ int openRegularFile(const std::string& path, int flags, mode_t mode = 0);
 // closes it with fclose.
 std::FILE* openForAppend(const std::string& path);
 
+// What reading a file of the installer's own found.
+enum class FileRead {
+  ok,       // content holds the whole file
+  missing,  // nothing is at path
+  unusable, // path names a symbolic link, a folder, a pipe or another special
+            // file, or a regular file larger than the limit: nothing was read
+            // from it, and it is to be treated as damaged
+  failed,   // a regular file that could not be opened or read (permissions,
+            // an I/O error)
+};
+
+// The whole content of the regular file that path names without a symbolic
+// link, when it holds at most maxBytes; content is empty unless ok. Never
+// blocks on a pipe and never reads more than maxBytes + 1 bytes, whatever
+// was placed at path.
+FileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& content);
+
 // The whole content of a regular file that path names without a symbolic
-// link; false (content empty) when there is none or it cannot be read.
+// link, of any size; false (content empty) when there is none or it cannot
+// be read. For files whose size the installer's own data sets (a download's
+// task file); readSmallFile for everything else.
 bool readRegularFile(const std::string& path, std::string& content);
 
 // Replaces path with content so that a crash at any moment leaves either the

@@ -4,29 +4,26 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <tinyxml2.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file_system.h"
+#include "platform/registry_document.h"
 #include "platform/settings.h"
 
 namespace zk::platform {
 
 namespace {
 
-struct Value {
-  std::string name;
-  bool multi = false;
-  std::string text;               // when !multi
-  std::vector<std::string> items; // when multi
-};
+using registry::Key;
+using registry::Value;
+using Store = registry::Document;
 
-struct Key {
-  std::string path;
-  std::vector<Value> values;
-};
-
-using Store = std::vector<Key>;
+// The store holds a handful of keys (an identity, a failure count, a
+// language, a few pending renames): a few kilobytes. No store the installer
+// writes comes near this, so a larger file is treated as damaged rather than
+// read into memory whole.
+constexpr std::size_t kStoreLimit = 1024 * 1024;
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -43,143 +40,23 @@ bool isBelow(std::string_view path, std::string_view key) {
   return path.size() > key.size() + 1 && path[key.size()] == '\\' && sameName(path.substr(0, key.size()), key);
 }
 
-// XML cannot carry most control characters, and a parser folds CR LF into LF:
-// such bytes (and "%" itself) are stored as "%XX".
-std::string encode(std::string_view text) {
-  static const char* const hex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '%') {
-      out += '%';
-      out += hex[byte >> 4];
-      out += hex[byte & 0x0F];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool decode(const char* text, std::string& out) {
-  out.clear();
-  if (text == nullptr) return true;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p != '%') {
-      out += *p;
-      continue;
-    }
-    const int high = hexDigit(p[1]);
-    const int low = high < 0 ? -1 : hexDigit(p[2]);
-    if (low < 0) return false;
-    out += static_cast<char>(high * 16 + low);
-    p += 2;
-  }
-  return true;
-}
-
-bool readFileText(const std::string& path, std::string& text, bool& missing) {
-  missing = false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    missing = errno == ENOENT;
-    return false;
-  }
-  text.clear();
-  char buffer[8192];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    text.append(buffer, n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
-
-bool parseValue(const tinyxml2::XMLElement* element, Value& value) {
-  const char* type = element->Attribute("type");
-  if (type == nullptr || !decode(element->Attribute("name"), value.name) || element->Attribute("name") == nullptr) {
-    return false;
-  }
-  const std::string_view kind = type;
-  if (kind == "sz") {
-    if (element->FirstChildElement() != nullptr) return false;
-    return decode(element->GetText(), value.text);
-  }
-  if (kind != "multi_sz") return false;
-  value.multi = true;
-  for (const auto* item = element->FirstChildElement(); item != nullptr; item = item->NextSiblingElement()) {
-    if (std::string_view(item->Name()) != "string") return false;
-    std::string text;
-    if (!decode(item->GetText(), text)) return false;
-    value.items.push_back(std::move(text));
-  }
-  return true;
-}
-
-// notFound: no file yet (an empty store).
+// notFound: no file yet (an empty store). corrupt: not a valid store, or
+// something else than a regular file of at most kStoreLimit bytes in its
+// place (a link, a folder, a pipe, ...), which is never read through.
 RegistryResult load(const std::string& path, Store& store) {
   store.clear();
   std::string text;
-  bool missing = false;
-  if (!readFileText(path, text, missing)) return missing ? RegistryResult::notFound : RegistryResult::failed;
-  tinyxml2::XMLDocument document;
-  if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return RegistryResult::corrupt;
-  const auto* root = document.RootElement();
-  if (root == nullptr || std::string_view(root->Name()) != "registry") return RegistryResult::corrupt;
-  for (const auto* keyElement = root->FirstChildElement(); keyElement != nullptr;
-       keyElement = keyElement->NextSiblingElement()) {
-    Key key;
-    if (std::string_view(keyElement->Name()) != "key" || keyElement->Attribute("path") == nullptr ||
-        !decode(keyElement->Attribute("path"), key.path)) {
-      return RegistryResult::corrupt;
-    }
-    for (const auto* valueElement = keyElement->FirstChildElement(); valueElement != nullptr;
-         valueElement = valueElement->NextSiblingElement()) {
-      Value value;
-      if (std::string_view(valueElement->Name()) != "value" || !parseValue(valueElement, value)) {
-        return RegistryResult::corrupt;
-      }
-      key.values.push_back(std::move(value));
-    }
-    store.push_back(std::move(key));
+  switch (readSmallFile(path, kStoreLimit, text)) {
+  case FileRead::ok:
+    return registry::parse(text, store) ? RegistryResult::ok : RegistryResult::corrupt;
+  case FileRead::missing:
+    return RegistryResult::notFound;
+  case FileRead::unusable:
+    return RegistryResult::corrupt;
+  case FileRead::failed:
+    break;
   }
-  return RegistryResult::ok;
-}
-
-std::string serialise(const Store& store) {
-  tinyxml2::XMLPrinter printer;
-  printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
-  printer.OpenElement("registry");
-  for (const Key& key : store) {
-    printer.OpenElement("key");
-    printer.PushAttribute("path", encode(key.path).c_str());
-    for (const Value& value : key.values) {
-      printer.OpenElement("value");
-      printer.PushAttribute("name", encode(value.name).c_str());
-      printer.PushAttribute("type", value.multi ? "multi_sz" : "sz");
-      if (value.multi) {
-        for (const std::string& item : value.items) {
-          printer.OpenElement("string", true);
-          printer.PushText(encode(item).c_str());
-          printer.CloseElement(true);
-        }
-      } else {
-        printer.PushText(encode(value.text).c_str());
-      }
-      printer.CloseElement(!value.multi);
-    }
-    printer.CloseElement();
-  }
-  printer.CloseElement();
-  return std::string(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+  return RegistryResult::failed;
 }
 
 template <typename StoreType> auto findKey(StoreType& store, std::string_view path) -> decltype(&store.front()) {
@@ -196,12 +73,31 @@ const Value* findValue(const Key& key, std::string_view name) {
   return nullptr;
 }
 
+// Moves what is at path aside to path + ".corrupt" (replacing an earlier
+// one), saying so on standard error, so that nothing is lost and a new file
+// can take its place.
+bool moveAside(const std::string& path, const char* what) {
+  const std::string aside = path + ".corrupt";
+  std::fprintf(stderr, "%s %s is not valid; kept as %s and replaced\n", what, path.c_str(), aside.c_str());
+  return ::rename(path.c_str(), aside.c_str()) == 0;
+}
+
+// The lock file, opened without following a link. Something else than a
+// regular file in its place (a link, a folder, a pipe) is moved aside and a
+// new lock file made: no change ever locks such a thing, so none is in use.
+int openLockFile(const std::string& lockPath) {
+  const int fd = openRegularFile(lockPath, O_RDWR | O_CREAT, 0644);
+  if (fd >= 0) return fd;
+  struct stat info {};
+  if (::lstat(lockPath.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return -1;
+  if (!moveAside(lockPath, "registry store lock")) return -1;
+  return openRegularFile(lockPath, O_RDWR | O_CREAT, 0644);
+}
+
 // Holds the store's exclusive lock for one change.
 class ChangeLock {
 public:
-  explicit ChangeLock(const std::string& storePath) {
-    const std::string lockPath = storePath + ".lock";
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  explicit ChangeLock(const std::string& storePath) : fd_(openLockFile(storePath + ".lock")) {
     if (fd_ < 0) return;
     int result = 0;
     while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
@@ -229,7 +125,8 @@ std::string folderOf(const std::string& path) {
 }
 
 // Runs change on the store under the lock and writes the result back when
-// change answers ok.
+// change answers ok. A store that would grow beyond kStoreLimit is not
+// written (failed): the next read would refuse it.
 template <typename Change> RegistryResult modify(const std::string& path, Change change) {
   if (!createFolders(folderOf(path))) return RegistryResult::failed;
   const ChangeLock lock(path);
@@ -238,14 +135,14 @@ template <typename Change> RegistryResult modify(const std::string& path, Change
   const RegistryResult loaded = load(path, store);
   if (loaded == RegistryResult::failed) return RegistryResult::failed;
   if (loaded == RegistryResult::corrupt) {
-    const std::string aside = path + ".corrupt";
-    std::fprintf(stderr, "registry store %s is not valid; kept as %s and replaced\n", path.c_str(), aside.c_str());
-    if (::rename(path.c_str(), aside.c_str()) != 0) return RegistryResult::failed;
+    if (!moveAside(path, "registry store")) return RegistryResult::failed;
     store.clear();
   }
   const RegistryResult result = change(store);
   if (result != RegistryResult::ok) return result;
-  return writeFileAtomically(path, serialise(store)) ? RegistryResult::ok : RegistryResult::failed;
+  const std::string text = registry::render(store);
+  if (text.size() > kStoreLimit) return RegistryResult::failed;
+  return writeFileAtomically(path, text) ? RegistryResult::ok : RegistryResult::failed;
 }
 
 Value& valueToWrite(Store& store, std::string_view keyPath, std::string_view name) {

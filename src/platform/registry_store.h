@@ -15,7 +15,12 @@
 // A store file that is not a valid store is reported: reads answer
 // RegistryResult::corrupt and treat it as empty; the next change moves it
 // aside to "<file>.corrupt" (one line on standard error says so) and starts
-// a new store.
+// a new store. The same holds for anything but a regular file of at most
+// 1 MiB in the store's place (a symbolic link, a folder, a pipe): it is
+// never read through, so it can neither hang a read nor fill the memory.
+// Something else than a regular file in the lock file's place is moved
+// aside to "<file>.lock.corrupt" by the next change in the same way; the
+// lock is never opened through a link.
 //
 // Threads and processes: any number may use stores of the same file at once.
 // An object holds only the file's path.

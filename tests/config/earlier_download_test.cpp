@@ -1,9 +1,10 @@
 // Whether a setup program of an earlier run is used again: a checked one only
 // when the digest record names the configured version and one of the
-// configured digests (the record is deleted in every case); an interrupted
-// one when its purpose record does and its task file is usable.
+// configured digests (the record is deleted in every case, and something
+// else than a small regular file in its place is never read); an
+// interrupted one when its purpose record does and its task file is usable.
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Common/download_purpose.h"
@@ -11,6 +12,8 @@
 #include "Common/work_folder.h"
 #include "config_fixture.h"
 #include "platform/file_system.h"
+#include "support/odd_files.h"
+#include "support/temp_dir.h"
 #include "support/test_files.h"
 #include "task_file.h"
 
@@ -36,6 +39,16 @@ int loadProduct(CConfigure& configuration, const char* version = "5.0.0.0", cons
                                               {"Md5_extra", md5Extra}}));
 }
 
+// A setup file and its task file as an earlier run leaves them, without a
+// digest record.
+void leaveEarlierDownload(const CWorkFolder& work) {
+  std::string folder;
+  ASSERT_TRUE(work.createWorkFolder(folder));
+  ASSERT_TRUE(zk::platform::writeFileAtomically(work.setupFilePath(), "setup"));
+  ASSERT_TRUE(zk::platform::writeFileAtomically(work.taskFilePath(), "<task/>"));
+  zk::platform::deleteFile(work.digestRecordPath());
+}
+
 TEST_F(EarlierDownload, IsKeptOnlyForTheConfiguredVersionAndDigest) {
   const struct {
     const char* what;
@@ -56,11 +69,7 @@ TEST_F(EarlierDownload, IsKeptOnlyForTheConfiguredVersionAndDigest) {
   const CWorkFolder work(configuration);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string folder;
-    ASSERT_TRUE(work.createWorkFolder(folder));
-    ASSERT_TRUE(zk::platform::writeFileAtomically(work.setupFilePath(), "setup"));
-    ASSERT_TRUE(zk::platform::writeFileAtomically(work.taskFilePath(), "<task/>"));
-    zk::platform::deleteFile(work.digestRecordPath());
+    ASSERT_NO_FATAL_FAILURE(leaveEarlierDownload(work));
     if (c.record != nullptr) {
       ASSERT_TRUE(zk::platform::writeFileAtomically(work.digestRecordPath(), c.record));
     }
@@ -209,6 +218,41 @@ TEST_F(EarlierDownload, ThePurposeRecordWrittenAtTheStartIsTheOneKeptAndTheDiges
   EXPECT_FALSE(fileExists(work.purposeRecordPath()));
   EXPECT_TRUE(fileExists(folder + "notes.exe"));
   EXPECT_TRUE(fileExists(folder + "LumivoSetup5.0.0.0.exe.log"));
+}
+
+// A pipe, a link or a folder in the place of the record is a damaged record
+// (the download is not kept), read neither through the link nor without an
+// end; a record larger than one of ours is damaged too.
+TEST_F(EarlierDownload, AnOddFileInPlaceOfTheRecordKeepsNothing) {
+  CConfigure configuration(46, 1033, 102);
+  ASSERT_EQ(loadProduct(configuration), 1);
+  const CWorkFolder work(configuration);
+  const std::string matching = std::string("5.0.0.0###") + kMd5;
+  std::vector<zk::test::OddFile> odd = zk::test::oddFiles();
+  odd.push_back({"a record of more than 4096 bytes", S_IFREG, [](const std::string& path, const std::string&) {
+                   ASSERT_TRUE(zk::platform::writeFileAtomically(
+                       path, std::string("5.0.0.0###") + kMd5 + "\n" + std::string(4096, '#')));
+                 }});
+  for (const zk::test::OddFile& placed : odd) {
+    SCOPED_TRACE(placed.name);
+    const zk::test::TempDir elsewhere;
+    // A matching record elsewhere: read through a link, it would keep the download.
+    const std::string target = elsewhere.file("record.db");
+    ASSERT_TRUE(zk::platform::writeFileAtomically(target, matching));
+    ASSERT_NO_FATAL_FAILURE(leaveEarlierDownload(work));
+    ASSERT_NO_FATAL_FAILURE(placed.place(work.digestRecordPath(), target));
+
+    EXPECT_FALSE(zk::installer::reviewEarlierDownload(work, configuration));
+    EXPECT_FALSE(fileExists(work.setupFilePath()));
+    EXPECT_FALSE(fileExists(work.taskFilePath()));
+    EXPECT_EQ(zk::test::readFile(target), matching);
+    // A folder cannot be deleted as a file (it goes before the next case);
+    // all else in the record's place is.
+    if (placed.type != S_IFDIR) {
+      EXPECT_EQ(zk::test::fileTypeAt(work.digestRecordPath()), 0);
+    }
+    ::rmdir(work.digestRecordPath().c_str());
+  }
 }
 
 } // namespace

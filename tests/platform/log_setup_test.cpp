@@ -1,6 +1,9 @@
 // GCC 12 with -fsanitize=address reports std::regex internals as maybe
-// uninitialised (a false positive of the compiler, not of this file).
+// uninitialised (a false positive of the compiler, not of this file). clang
+// has no such warning and would warn about the unknown name.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "report/log_setup.h"
 

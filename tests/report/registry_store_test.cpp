@@ -1,11 +1,14 @@
 // The registry store: values and lists under Windows-style key paths,
-// case-insensitive names, changes from several processes, damaged files.
+// case-insensitive names, changes from several processes, damaged files, and
+// what else may be found in the place of the store or its lock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/file_system.h"
 #include "platform/registry_store.h"
+#include "support/odd_files.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -30,7 +33,9 @@ TEST(RegistryStore, ValuesAndListsKeepTheirBytesUnderCaseInsensitiveNames) {
 
   const std::string awkward = "  lead & <tag> \"q\" 50% \r\n\ttab \x01 \xC3\xA9 trail  ";
   ASSERT_EQ(store.writeValue(kKey, "user_id", awkward), RegistryResult::ok);
-  const std::vector<std::string> renames = {"\\??\\/srv/Apps/old.dll", "", "\\??\\/srv/a b", "!\\??\\/srv/new"};
+  ASSERT_EQ(store.writeValue(kKey, "spaces", "   "), RegistryResult::ok); // a parser drops such a text
+  const std::vector<std::string> renames = {"\\??\\/srv/Apps/old.dll", "", " ", "\\??\\/srv/a b",
+                                            "!\\??\\/srv/new"};
   const char* const sessionKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
   ASSERT_EQ(store.writeMultiString(sessionKey, "PendingFileRenameOperations", renames), RegistryResult::ok);
 
@@ -38,6 +43,8 @@ TEST(RegistryStore, ValuesAndListsKeepTheirBytesUnderCaseInsensitiveNames) {
   const RegistryStore again(store.filePath());
   EXPECT_EQ(again.readValue(kKey, "USER_ID", value), RegistryResult::ok);
   EXPECT_EQ(value, awkward);
+  EXPECT_EQ(again.readValue(kKey, "spaces", value), RegistryResult::ok);
+  EXPECT_EQ(value, "   ");
   std::vector<std::string> list;
   EXPECT_EQ(
       again.readMultiString("system\\currentcontrolset\\control\\session manager", "pendingfilerenameoperations", list),
@@ -124,6 +131,65 @@ TEST(RegistryStore, DamagedFileIsReportedThenKeptAsideAndReplaced) {
     EXPECT_EQ(value, "new");
     EXPECT_EQ(zk::test::readFile(path + ".corrupt"), content);
   }
+}
+
+// A pipe, a link or a folder in the place of the store reads as a damaged
+// store; in the place of the lock it is not used. Either way the next change
+// keeps it aside, puts a regular file of its own there, and never reads,
+// creates or changes the file a link names.
+TEST(RegistryStore, OddFilesInPlaceOfTheStoreOrItsLockAreKeptAsideNotFollowed) {
+  for (const bool atLock : {false, true}) {
+    for (const zk::test::OddFile& odd : zk::test::oddFiles()) {
+      SCOPED_TRACE(std::string(odd.name) + (atLock ? " at the lock" : " at the store"));
+      const zk::test::TempDir dir;
+      const zk::test::TempDir elsewhere;
+      const std::string path = dir.file("hklm.xml");
+      const std::string placed = atLock ? path + ".lock" : path;
+      // A valid store elsewhere: a read through a link at the store would
+      // find its value; for the lock the file must not even come to be.
+      const std::string target = elsewhere.file(atLock ? "victim.lock" : "victim.xml");
+      if (!atLock) {
+        ASSERT_EQ(RegistryStore(target).writeValue(kKey, "guid", "elsewhere"), RegistryResult::ok);
+      }
+      const std::string targetBefore = zk::test::readFile(target);
+      odd.place(placed, target);
+
+      RegistryStore store(path);
+      std::string value;
+      EXPECT_EQ(store.readValue(kKey, "guid", value), atLock ? RegistryResult::notFound : RegistryResult::corrupt);
+      EXPECT_FALSE(store.keyExists(kKey));
+
+      EXPECT_EQ(store.writeValue(kKey, "guid", "new"), RegistryResult::ok);
+      EXPECT_EQ(store.readValue(kKey, "guid", value), RegistryResult::ok);
+      EXPECT_EQ(value, "new");
+      EXPECT_EQ(zk::test::fileTypeAt(placed), S_IFREG);
+      EXPECT_EQ(zk::test::fileTypeAt(placed + ".corrupt"), odd.type);
+      if (atLock) {
+        EXPECT_EQ(zk::test::fileTypeAt(target), 0);
+      } else {
+        EXPECT_EQ(zk::test::readFile(target), targetBefore);
+      }
+    }
+  }
+}
+
+TEST(RegistryStore, AFileBeyondTheSizeLimitIsDamagedAndNoChangeGrowsAStoreBeyondIt) {
+  constexpr size_t kLimit = 1024 * 1024;
+  const zk::test::TempDir dir;
+  const std::string path = dir.file("hklm.xml");
+  RegistryStore store(path);
+  // Valid stores, padded with white space after the root element.
+  const std::string document = "<registry><key path=\"K\"><value name=\"a\" type=\"sz\">1</value></key></registry>";
+  std::string value;
+  ASSERT_TRUE(zk::platform::writeFileAtomically(path, document + std::string(kLimit + 1 - document.size(), ' ')));
+  EXPECT_EQ(store.readValue("K", "a", value), RegistryResult::corrupt) << "one byte beyond the limit";
+  ASSERT_TRUE(zk::platform::writeFileAtomically(path, document + std::string(kLimit - document.size(), ' ')));
+  EXPECT_EQ(store.readValue("K", "a", value), RegistryResult::ok) << "exactly the limit";
+  EXPECT_EQ(value, "1");
+
+  EXPECT_EQ(store.writeValue("K", "b", std::string(kLimit, 'b')), RegistryResult::failed);
+  EXPECT_EQ(store.readValue("K", "a", value), RegistryResult::ok) << "the store is as it was";
+  EXPECT_EQ(store.readValue("K", "b", value), RegistryResult::notFound);
 }
 
 } // namespace
