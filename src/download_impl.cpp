@@ -37,7 +37,10 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   const bool contentDelivery = isContentDeliveryAddress(url);
 
   CDownloader downloader(url, localPath, localPath + ".xml", workers);
-  if (downloader.downloadInit() != EC_SUCCESS) return stopWith(downloader, kFailed);
+  if (downloader.downloadInit() != EC_SUCCESS) {
+    // A disk too full for the file is the user's to mend, not the server's.
+    return stopWith(downloader, downloader.taskManager().lackedRoom() ? kDiskWriteFailed : kFailed);
+  }
   downloader.start();
 
   const int64_t contentLength = downloader.taskManager().getContentLengthValue();

@@ -38,14 +38,16 @@ int64_t CDownloadTaskManager::getContentLength() {
 }
 
 // Bytes the target may grow to: the free space of its file system plus what
-// it holds now (a fresh plan starts it again); nothing when unmeasurable.
-std::optional<int64_t> CDownloadTaskManager::roomForTarget() const {
+// it holds now (a fresh plan starts it again), and the file system's size;
+// nothing when unmeasurable.
+std::optional<CDownloadTaskManager::Room> CDownloadTaskManager::roomForTarget() const {
   const auto slash = localPath.find_last_of('/');
-  const auto free = zk::platform::freeDiskBytes(slash == std::string::npos ? "." : localPath.substr(0, slash + 1));
-  if (!free) return std::nullopt;
+  const auto space = zk::platform::diskSpace(slash == std::string::npos ? "." : localPath.substr(0, slash + 1));
+  if (!space) return std::nullopt;
   struct stat info {};
   const int64_t held = ::stat(localPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
-  return static_cast<int64_t>(std::min<uint64_t>(*free, INT64_MAX / 2)) + held;
+  const auto bounded = [](uint64_t bytes) { return static_cast<int64_t>(std::min<uint64_t>(bytes, INT64_MAX / 2)); };
+  return Room{bounded(space->available) + held, bounded(space->capacity)};
 }
 
 errorcode CDownloadTaskManager::generateDownloadTask() {
@@ -55,9 +57,14 @@ errorcode CDownloadTaskManager::generateDownloadTask() {
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
   // The size comes from a header, which may name any number: one that the
-  // disk cannot hold is refused before a segment is planned for it.
-  if (const auto room = roomForTarget(); room && length > *room) {
-    LOG(INFO) << " [Error]: " << "Content length " << length << " exceeds the free space " << *room;
+  // disk cannot hold is refused before a segment is planned for it. Larger
+  // than the whole file system, it is the server's error; larger than what
+  // is free, the disk is too full, which the user can mend.
+  lackedRoom_ = false;
+  if (const auto room = roomForTarget(); room && length > room->free) {
+    lackedRoom_ = length <= room->capacity;
+    LOG(INFO) << " [Error]: " << "Content length " << length << " exceeds the free space " << room->free
+              << (lackedRoom_ ? "" : " and the size of the file system");
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
   contentLength = length;

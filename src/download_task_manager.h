@@ -21,7 +21,9 @@ public:
   // moving remotePath along them); 0 when no size could be read.
   int64_t getContentLength();
   // Plans the segments; EC_GET_CONTENT_LENGTH_FAIL also when the size is
-  // more than the target's file system has room for.
+  // more than the target's file system has room for (lackedRoom tells that
+  // case from a size no such file system could hold, which is the server's
+  // error).
   errorcode generateDownloadTask();
   // Resumes from the task file when it is valid, else plans afresh. Resumed
   // tasks ask remotePath (after the probe's redirects), not the address the
@@ -49,12 +51,19 @@ public:
   int64_t getDownloadTime() const { return downloadTime; }
   // The last load planned the segments afresh instead of resuming.
   bool plannedAfresh() const { return plannedAfresh_; }
+  // The last plan was refused because the target's file system has too
+  // little free space left for the file.
+  bool lackedRoom() const { return lackedRoom_; }
 
   // Redirects the size probe follows before it gives up.
   static constexpr int kMaxRedirects = 10;
 
 private:
-  std::optional<int64_t> roomForTarget() const;
+  struct Room {
+    int64_t free = 0;     // what the target may grow to now
+    int64_t capacity = 0; // what it could grow to on an empty file system
+  };
+  std::optional<Room> roomForTarget() const;
 
   std::string taskFilePath;
   std::string remotePath;
@@ -62,4 +71,5 @@ private:
   int64_t contentLength = 0;
   int64_t downloadTime = 0;
   bool plannedAfresh_ = false;
+  bool lackedRoom_ = false;
 };

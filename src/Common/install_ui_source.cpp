@@ -64,6 +64,7 @@ std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> candidate
   const double n = static_cast<double>(candidates.size());
   int64_t bestCount = 0;
   int bestPosition = -1;
+  bool lackedRoom = false; // a candidate could not start: the disk is too full for the file
   for (size_t i = 0; i < candidates.size(); ++i) {
     const std::string& candidate = candidates[i];
     std::string folder;
@@ -74,6 +75,7 @@ std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> candidate
 
     auto trial = std::make_unique<CDownloader>(candidate, target, taskFile, kTrialWorkers);
     if (trial->downloadInit() != EC_SUCCESS) {
+      lackedRoom = lackedRoom || trial->taskManager().lackedRoom();
       platform::deleteFile(target);
       platform::deleteFile(taskFile);
       trial->stop();
@@ -106,7 +108,8 @@ std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> candidate
     return candidates[static_cast<size_t>(bestPosition)];
   }
   LOG(INFO) << " checkRemotePath fail: " << -1;
-  ShowMessageBox(ui::MessageKind::noDownloadAddress);
+  // No server is to blame when the disk has no room for the file.
+  ShowMessageBox(lackedRoom ? ui::MessageKind::diskWriteFailed : ui::MessageKind::noDownloadAddress);
   return {};
 }
 

@@ -194,8 +194,11 @@ void UnattendedInstall::postEvent(const std::string& category, const std::string
 void UnattendedInstall::messageBoxRaised(ui::MessageKind kind) {
   std::lock_guard lock(mutex_);
   const std::string label = std::exchange(failureLabel_, {});
-  if (const auto code = exitForMessageBox(kind, label)) failure_ = code;
   LOG(INFO) << " [Unattended]: message box " << static_cast<int>(kind) << " " << label;
+  boxAfterTheEnd_ = endingBoxRaised_;
+  if (boxAfterTheEnd_) return;
+  if (const auto code = exitForMessageBox(kind, label)) failure_ = code;
+  endingBoxRaised_ = ui::answerAction(kind, ui::MessageButton::close) == ui::MessageAction::endProcess;
 }
 
 void UnattendedInstall::closeBox(kit::WindowCore& box) {
@@ -209,7 +212,7 @@ void UnattendedInstall::closeBox(kit::WindowCore& box) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   {
     std::lock_guard lock(mutex_);
-    boxText_ = text;
+    if (!boxAfterTheEnd_) boxText_ = text;
   }
   // As a window manager closes it: none of the box's answers is taken.
   if (auto* window = dynamic_cast<kit::HeadlessWindow*>(box.hostWindow())) {

@@ -4,12 +4,13 @@
 
 namespace zk::platform {
 
-std::optional<uint64_t> freeDiskBytes(const std::string& folder) {
+std::optional<DiskSpace> diskSpace(const std::string& folder) {
   std::string path = folder.empty() ? "." : folder;
   for (;;) {
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) == 0) {
-      return static_cast<uint64_t>(info.f_bavail) * static_cast<uint64_t>(info.f_frsize);
+      const auto unit = static_cast<uint64_t>(info.f_frsize);
+      return DiskSpace{static_cast<uint64_t>(info.f_bavail) * unit, static_cast<uint64_t>(info.f_blocks) * unit};
     }
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return std::nullopt;
@@ -20,6 +21,11 @@ std::optional<uint64_t> freeDiskBytes(const std::string& folder) {
       path.erase(slash);
     }
   }
+}
+
+std::optional<uint64_t> freeDiskBytes(const std::string& folder) {
+  const auto space = diskSpace(folder);
+  return space ? std::optional<uint64_t>(space->available) : std::nullopt;
 }
 
 } // namespace zk::platform

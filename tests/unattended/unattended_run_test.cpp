@@ -282,6 +282,27 @@ TEST_F(UnattendedRun, AFullDiskForTheDownloadEndsWithCode18) {
   EXPECT_LE(server.getRequests(), 20) << "the server was asked again for bytes that could not be stored";
 }
 
+// The temporary folder, where the download goes, on a file system of 8 MiB
+// (in a mount namespace of the run's own) that is 6 MiB full, so a 4 MiB
+// setup program does not fit: the user learns that the disk is too full, not
+// that the server failed.
+TEST_F(UnattendedRun, TooLittleRoomForTheDownloadEndsWithCode18) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  zk::test::FaultServer server(zk::test::randomBytes(4 << 20, 3));
+  Product product = servedProduct();
+  product.downloadUrl = server.url("/lumivo/LumivoSetup.exe");
+  const std::string temporary = dir_.file("noroom/tmp");
+  std::filesystem::create_directories(temporary);
+  const Outcome outcome =
+      run("noroom", {"--unattended", "--accept-license"}, product, "LC_ALL=C",
+          {"unshare", "--mount", "--", "sh", "-c",
+           "mount -t tmpfs -o size=8m zk-full \"$0\" && head -c 6291456 /dev/zero >\"$0/filler\" && exec \"$@\"",
+           temporary});
+  EXPECT_EQ(outcome.code, 18) << outcome.output;
+  EXPECT_NE(outcome.output.find("The download could not be saved"), std::string::npos) << outcome.output;
+  EXPECT_EQ(server.getRequests(), 0) << "nothing is asked for that the disk cannot hold";
+}
+
 // The test process moves into a network namespace of its own before the
 // servers start: the loopback device, and a TUN device that nothing is
 // attached to but that is up, so it counts as the network. Taking it down
