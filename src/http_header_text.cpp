@@ -46,6 +46,25 @@ std::optional<int64_t> leadingNumber(std::string_view text) {
   return value;
 }
 
+// A decimal number that is exactly the text (no sign, no blanks, no rest).
+std::optional<int64_t> wholeNumber(std::string_view text) {
+  const auto value = leadingNumber(text);
+  if (!value || std::to_string(*value).size() != text.size()) return std::nullopt;
+  return value;
+}
+
+// Calls visit(token) for each comma-separated token, blanks removed.
+template <typename Visitor> bool anyToken(std::string_view list, Visitor visit) {
+  while (!list.empty()) {
+    const auto comma = list.find(',');
+    const std::string_view token = trimmed(list.substr(0, comma));
+    if (!token.empty() && visit(token)) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 } // namespace
 
 int statusCode(std::string_view headerText) {
@@ -76,13 +95,6 @@ std::optional<std::string> headerValue(std::string_view headerText, std::string_
   return found;
 }
 
-// A decimal number that is exactly the text (no sign, no blanks, no rest).
-std::optional<int64_t> wholeNumber(std::string_view text) {
-  const auto value = leadingNumber(text);
-  if (!value || std::to_string(*value).size() != text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<ContentRange> parseContentRange(std::string_view value) {
   value = trimmed(value);
   if (value.size() < 6 || !equalsIgnoringCase(value.substr(0, 6), "bytes ")) return std::nullopt;
@@ -102,22 +114,6 @@ std::optional<ContentRange> parseContentRange(std::string_view value) {
   }
   return range;
 }
-
-namespace {
-
-// Calls visit(token) for each comma-separated token, blanks removed.
-template <typename Visitor> bool anyToken(std::string_view list, Visitor visit) {
-  while (!list.empty()) {
-    const auto comma = list.find(',');
-    const std::string_view token = trimmed(list.substr(0, comma));
-    if (!token.empty() && visit(token)) return true;
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return false;
-}
-
-} // namespace
 
 bool namesEncoding(std::string_view value) {
   return anyToken(value, [](std::string_view token) {

@@ -18,7 +18,6 @@ void SegmentWriter::begin(DownloadTask* task, TargetFile* file, std::mutex* writ
 
 void SegmentWriter::startAnswer(int status) {
   status_ = status;
-  rangeHeader_ = false;
   range_.reset();
   contentLength_ = 0;
   encoding_.clear();
@@ -45,7 +44,6 @@ void SegmentWriter::onHeaderLine(std::string_view line) {
     return;
   }
   if (const auto value = zk::http::headerValue(line, "Content-Range")) {
-    rangeHeader_ = true;
     range_ = zk::http::parseContentRange(*value);
   } else if (zk::http::headerValue(line, "Content-Length")) {
     contentLength_ = zk::http::announcedSize(line);
@@ -63,7 +61,7 @@ std::string SegmentWriter::unusableBecause() {
   if (!encoding_.empty()) return "coded as " + encoding_;
   const int64_t planned = task_->contentLength;
   if (status_ == 206) {
-    if (!rangeHeader_ || !range_) return "status 206 without a readable Content-Range";
+    if (!range_) return "status 206 without a readable Content-Range";
     if (range_->total == 0) return "status 206 of a content of unknown size";
     if (range_->total != planned) {
       return "announces a size of " + std::to_string(range_->total) + ", not " + std::to_string(planned);
@@ -91,7 +89,6 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
   if (bodyOffset_ < 0) {
     if (const std::string reason = unusableBecause(); !reason.empty()) {
       rejected_ = true;
-      bodyOffset_ = -1;
       LOG(INFO) << " Unusable answer for task " << task_->TaskId << ": " << reason;
       return 0;
     }

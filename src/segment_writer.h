@@ -72,8 +72,7 @@ private:
   std::mutex* writeLock_ = nullptr;
   // What the headers of the current answer said.
   int status_ = 0;
-  bool rangeHeader_ = false;                  // a Content-Range header came
-  std::optional<zk::http::ContentRange> range_; // ... and could be read
+  std::optional<zk::http::ContentRange> range_; // the Content-Range, if one came and could be read
   int64_t contentLength_ = 0;                 // Content-Length, 0 if none or unreadable
   std::string encoding_;                      // a coding other than identity, empty if none
   bool chunked_ = false;                      // Transfer-Encoding: chunked
