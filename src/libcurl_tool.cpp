@@ -38,6 +38,12 @@ size_t headerWriteFunc(char* data, size_t size, size_t nmemb, void* context) {
   return bytes;
 }
 
+// Like headerWriteFunc, but a chunk past the limit ends the transfer.
+size_t boundedBodyFunc(char* data, size_t size, size_t nmemb, void* context) {
+  const size_t bytes = headerWriteFunc(data, size, nmemb, context);
+  return static_cast<BoundedText*>(context)->cut ? 0 : bytes;
+}
+
 size_t segmentHeaderFunc(char* data, size_t size, size_t nmemb, void* context) {
   auto* thread = static_cast<CDownloadThread*>(context);
   thread->segmentWriter().onHeaderLine(std::string_view(data, size * nmemb));
@@ -142,6 +148,23 @@ CURLcode CLibcurlTool::sendRequest(const std::string& url, int64_t rangeStart, i
 
 CURLcode CLibcurlTool::getHttpHeader(const std::string& url, std::string& buffer) {
   return sendRequest(url, 0, static_cast<int64_t>(kHeaderTextLimit), true, buffer);
+}
+
+CURLcode CLibcurlTool::fetchSmallFile(const std::string& url, size_t limit, std::string& body, long& status,
+                                      bool& tooLarge) {
+  body.clear();
+  status = 0;
+  tooLarge = false;
+  if (handle_ == nullptr) return CURLE_FAILED_INIT;
+  BoundedText target{&body, limit};
+  CURLcode code = applyCommonOptions(url);
+  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, boundedBodyFunc);
+  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &target);
+  if (code == CURLE_OK) code = curl_easy_perform(handle_);
+  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+  tooLarge = target.cut;
+  if (code != CURLE_OK && !tooLarge) figureError(code);
+  return code;
 }
 
 void CLibcurlTool::figureError(CURLcode code) {

@@ -30,6 +30,12 @@ public:
   // The header text of a header request for url, at most kHeaderTextLimit
   // bytes (logged when the answer had more).
   CURLcode getHttpHeader(const std::string& url, std::string& buffer);
+  // A GET of a small file (a signature beside a download) with the same
+  // protocol and TLS rules as the download itself. The body lands in body
+  // while it holds at most limit bytes; once more arrives the transfer is
+  // given up at once (tooLarge true, body cut), so an oversized answer is
+  // never read whole. status is the HTTP status, 0 without an answer.
+  CURLcode fetchSmallFile(const std::string& url, size_t limit, std::string& body, long& status, bool& tooLarge);
 
   // Content-delivery networks send long policy and cookie headers before
   // the size; no real header block comes near this.

@@ -1,15 +1,19 @@
-// zk-fetch URL FILE [--workers N] [--md5 HEX] [--log FILE] [--verbose]
+// zk-fetch URL FILE [--workers N] [--md5 HEX] [--sig-key PEM] [--log FILE] [--verbose]
 //
 // Downloads URL into FILE with the download facade (ten workers unless
 // --workers says otherwise, the resume state in FILE.xml, the stall, network
-// and request-budget watchdogs), and with --md5 checks the result. Run again
-// after an interruption, it resumes.
+// and request-budget watchdogs), with --md5 checks the result, and with
+// --sig-key checks its signature (URL.sig, by one of the Ed25519 public keys
+// of the PEM file) as the installer does. Run again after an interruption,
+// it resumes.
 // Progress and the download's events go to standard error.
 //
 // Exit codes: 0 complete (and the MD5 matched), 1 could not start or stopped
 // short, 2 no network connection, 3 no progress for 30 s, 4 too many requests
 // on a content-delivery address, 5 MD5 mismatch, 6 the MD5 check failed,
-// 7 FILE could not be written (disk full, I/O error), 64 wrong usage. Every run after an interruption resumes.
+// 7 FILE could not be written (disk full, I/O error), 8 the signature is
+// missing, unreadable or wrong, 64 wrong usage (an unusable --sig-key file
+// included). Every run after an interruption resumes.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,8 @@
 #include "platform/clock.h"
 #include "progress_sink.h"
 #include "report/event_sink.h"
+#include "signature_check.h"
+#include "signing_keys.h"
 
 namespace {
 
@@ -28,13 +34,15 @@ struct Options {
   std::string url;
   std::string file;
   std::string md5;
+  std::string sigKey;
   int workers = CDownLoadImpl::kWorkers;
   std::string logFile;
   bool verbose = false;
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: zk-fetch URL FILE [--workers N] [--md5 HEX] [--log FILE] [--verbose]\n");
+  std::fprintf(stderr, "usage: zk-fetch URL FILE [--workers N] [--md5 HEX] [--sig-key PEM] [--log FILE] "
+                       "[--verbose]\n");
   return 64;
 }
 
@@ -47,6 +55,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       if (options.workers < 1 || options.workers > 64) return false;
     } else if (arg == "--md5" && i + 1 < argc) {
       options.md5 = argv[++i];
+    } else if (arg == "--sig-key" && i + 1 < argc) {
+      options.sigKey = argv[++i];
     } else if (arg == "--log" && i + 1 < argc) {
       options.logFile = argv[++i];
     } else if (arg == "--verbose") {
@@ -123,6 +133,14 @@ int main(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, options)) return usage();
   configureLog(options);
+  // A key file that cannot be used is found before anything is downloaded.
+  zk::SigningKeys keys;
+  if (!options.sigKey.empty()) {
+    if (const zk::SigningKeys::Load load = keys.loadFile(options.sigKey); load != zk::SigningKeys::Load::ok) {
+      std::fprintf(stderr, "zk-fetch: --sig-key %s: %s\n", options.sigKey.c_str(), zk::SigningKeys::describe(load));
+      return 64;
+    }
+  }
   TerminalProgress progress;
   TerminalEvents events;
   progressSink = &progress;
@@ -153,6 +171,15 @@ int main(int argc, char** argv) {
       return 6;
     }
     std::fprintf(stderr, "zk-fetch: MD5 verified\n");
+  }
+  if (!options.sigKey.empty()) {
+    const zk::SignatureVerdict verdict = zk::checkDownloadSignature(keys, options.file, options.url);
+    if (verdict != zk::SignatureVerdict::verified) {
+      std::fprintf(stderr, "zk-fetch: signature not accepted: %s (%s.sig)\n", zk::describe(verdict),
+                   options.url.c_str());
+      return 8;
+    }
+    std::fprintf(stderr, "zk-fetch: signature verified\n");
   }
   return 0;
 }

@@ -2,7 +2,8 @@
 // page, on a thread of its own. Every step is an analytics event and a log
 // line; every failure ends on the finish page with Start disabled, most of
 // them after a message box. The downloaded setup program runs only after its
-// MD5 matched, and counts as installed only when it ended with exit code 0.
+// MD5 matched (and, where signing keys are configured, its signature
+// verified), and counts as installed only when it ended with exit code 0.
 #include <easylogging++.h>
 #include <optional>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "Common/install_ui_mainwnd.h"
 #include "Common/main_window_messages.h"
 #include "Common/setup_command.h"
+#include "Common/signing_policy.h"
 #include "Common/work_folder.h"
 #include "configure.h"
 #include "download_impl.h"
@@ -21,6 +23,7 @@
 #include "platform/file_system.h"
 #include "platform/process_spawn.h"
 #include "platform/url_opener.h"
+#include "signature_check.h"
 
 namespace zk::installer {
 
@@ -117,12 +120,14 @@ int InstallUIMainWnd::runInstallation() {
   }
 
   CDownLoadImpl downloads;
+  std::string downloadedFrom = address;
   int result = downloads.SuperDownloadFile(address, setupFile);
   if (result == CDownLoadImpl::kTooManyRequests) {
     for (const std::string& other : configuration.urlList()) {
       if (other == address) continue;
       platform::deleteFile(taskFile);
       LOG(INFO) << " Use New Url: " << other;
+      downloadedFrom = other;
       result = downloads.SuperDownloadFile(other, setupFile);
       break;
     }
@@ -153,6 +158,21 @@ int InstallUIMainWnd::runInstallation() {
   if (downloads.checkMD5(setupFile, configuration.md5(), configuration.md5Extra(),
                          configuration.softwareVersion()) != 1) {
     return w.failInstallation("-5", ui::MessageKind::md5Mismatch);
+  }
+  // The configuration and the digests may come over plain HTTP; a key that
+  // never leaves the maker decides. A signature that fails is told like a
+  // digest that does.
+  if (const SigningPolicy signing = signingPolicy(host().package()); signing.required) {
+    if (!signing.problem.empty()) {
+      LOG(INFO) << " [Error]: the signing keys of " << signing.source << " cannot be used: " << signing.problem;
+    }
+    if (checkDownloadSignature(signing.keys, setupFile, downloadedFrom) != SignatureVerdict::verified) {
+      // Its digest record would keep the refused file for the next run,
+      // which would refuse it again: without it the next run downloads
+      // afresh.
+      platform::deleteFile(workFolder.digestRecordPath());
+      return w.failInstallation("-5", ui::MessageKind::md5Mismatch);
+    }
   }
 
   postEvent("DownloaderInfo00", "DownloadSuccess001");

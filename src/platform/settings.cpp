@@ -63,6 +63,10 @@ const std::vector<SettingInfo>& settingsTable() {
       {"ZK_PROGRAM_FILES", "the program-files folder (the default install folder lies below it)",
        programFiles.c_str()},
       {"ZK_CA_BUNDLE", "CA bundle for every TLS request (empty: the system's)", ""},
+      {"ZK_SIGNING_KEYS",
+       "PEM file of the Ed25519 public keys a downloaded setup program must be signed by (replaces the package's; "
+       "empty: the package's keys, and without those no signature is required)",
+       ""},
       {"ZK_SYSTEMCTL", "systemctl program that stops the maker's services before installing", "/usr/bin/systemctl"},
       {"ZK_URL_OPENER", "program that opens a web page with the desktop's default handler", "xdg-open"},
       {"TMPDIR", "the temporary folder (work folder and log live below it)", tempFolder.c_str()},
