@@ -244,6 +244,104 @@ TEST_F(UnattendedRun, EachFailureEndsWithItsOwnCode) {
   }
 }
 
+// With signing keys configured, the setup program runs only with a valid
+// signature beside it on the server. The configuration always names the
+// MD5 of the file served, as a tampered reply would: only the signature can
+// stop it. Whether the setup program ran is told by the program itself: it
+// writes the arguments it received into the install folder when it runs.
+class SignedSetup : public UnattendedRun {
+protected:
+  // zk-sign keygen; the private key's path (the public one: name.pub.pem).
+  std::string makeKey(const std::string& name) {
+    const std::string key = dir_.file("keys/" + name + ".pem");
+    std::filesystem::create_directories(dir_.file("keys"));
+    EXPECT_EQ(zk::test::runProgram({ZK_SIGN_PATH, "keygen", key, publicKey(name)}), 0);
+    return key;
+  }
+  std::string publicKey(const std::string& name) const { return dir_.file("keys/" + name + ".pub.pem"); }
+
+  static void sign(const std::string& key, const std::string& file) {
+    EXPECT_EQ(zk::test::runProgram({ZK_SIGN_PATH, "sign", key, file}), 0) << file;
+  }
+
+  std::string workFolder(const std::string& name) const { return dir_.file(name) + "/tmp/Zendrik Lumivo/"; }
+};
+
+TEST_F(SignedSetup, OnlyASetupProgramSignedByAConfiguredKeyRuns) {
+  const std::string maker = makeKey("maker");
+  const std::string stranger = makeKey("stranger");
+  const std::string both = dir_.file("keys/both.pem");
+  std::ofstream(both) << readFile(publicKey("stranger")) << readFile(publicKey("maker"));
+  const std::string keys = "ZK_SIGNING_KEYS=" + publicKey("maker");
+
+  enum class Sig { byMaker, byStranger, none, truncated, notBase64, empty, megabyte };
+  const struct {
+    const char* name;
+    Sig sig;
+    std::string environment;
+    int code;
+    const char* reason = ""; // in the log when refused
+    bool tamperedAfterSigning = false;
+  } cases[] = {
+      {"signed", Sig::byMaker, keys, 0},
+      {"tampered", Sig::byMaker, keys, 14, "the signature is wrong", true},
+      {"stranger", Sig::byStranger, keys, 14, "the signature is wrong"},
+      {"unsigned", Sig::none, keys, 14, "no signature could be fetched"},
+      {"truncated", Sig::truncated, keys, 14, "the signature file is unreadable"},
+      {"garbage", Sig::notBase64, keys, 14, "the signature file is unreadable"},
+      {"empty", Sig::empty, keys, 14, "the signature file is unreadable"},
+      {"megabyte", Sig::megabyte, keys, 14, "is larger than 512 bytes"},
+      {"second", Sig::byMaker, "ZK_SIGNING_KEYS=" + both, 0},
+      {"nokey", Sig::none, "LC_ALL=C", 0},
+      {"badkeys", Sig::byMaker, "ZK_SIGNING_KEYS=" + dir_.file("keys/missing.pem"), 14, "cannot be used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_.file(std::string("www/") + c.name);
+    std::filesystem::create_directories(folder);
+    const std::string served = folder + "/LumivoSetup.exe";
+    std::filesystem::copy_file(ZK_FAKE_SETUP_PATH, served);
+    const std::string signature = served + ".sig";
+    switch (c.sig) {
+    case Sig::byMaker: sign(maker, served); break;
+    case Sig::byStranger: sign(stranger, served); break;
+    case Sig::none: break;
+    case Sig::truncated:
+      sign(maker, served);
+      std::filesystem::resize_file(signature, 40);
+      break;
+    case Sig::notBase64: std::ofstream(signature) << std::string(86, '%') << "==\n"; break;
+    case Sig::empty: std::ofstream{signature}; break;
+    case Sig::megabyte: std::ofstream(signature) << std::string(1 << 20, 'A'); break;
+    }
+    // Bytes added after signing: the program still runs if started.
+    if (c.tamperedAfterSigning) std::ofstream(served, std::ios::app | std::ios::binary) << "tampered";
+
+    Product product = servedProduct();
+    product.downloadUrl = nginx_->url(std::string("/") + c.name + "/LumivoSetup.exe");
+    product.md5 = zk::test::md5OfFile(served);
+    const Outcome outcome = run(c.name, {"--unattended", "--accept-license"}, product, c.environment);
+    EXPECT_EQ(outcome.code, c.code) << outcome.output;
+
+    const std::string work = workFolder(c.name);
+    const std::string installed = dir_.file(std::string(c.name) + "/programs/Zendrik/Zendrik Lumivo");
+    const bool ran = std::filesystem::exists(installed + "/setup-args.txt");
+    const std::string log = readFile(work + "LumivoSetup5.0.0.0.exe.log");
+    if (c.code == 0) {
+      EXPECT_TRUE(ran) << log;
+      EXPECT_GT(zk::test::fileSize(installed + "/Lumivo_NetFrameCheck.exe"), 0);
+      continue;
+    }
+    EXPECT_FALSE(ran) << "the setup program ran";
+    EXPECT_EQ(zk::test::fileSize(installed + "/Lumivo_NetFrameCheck.exe"), -1);
+    // Told as a failed check of the download, with the reason in the log.
+    EXPECT_NE(outcome.output.find("(exit code 14)"), std::string::npos) << outcome.output;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    // Nothing keeps the refused file for the next run.
+    EXPECT_FALSE(std::filesystem::exists(work + "LumivoSetup5.0.0.0.exe.db"));
+  }
+}
+
 // The install folder on a file system of 1 MiB, mounted in a mount namespace
 // of the run's own (it goes with the run). Making it needs root, as the suite
 // has on the project's machine and in CI.
