@@ -9,10 +9,20 @@
 #
 # Source this file, then:
 #
-#   zk_demo_start DIR SERVICES FAKE_SETUP   starts the environment in folder
+#   zk_demo_start DIR SERVICES FAKE_SETUP [SIGN [tampered]]
+#                                           starts the environment in folder
 #                                           DIR (made if missing) with the
 #                                           zk-services and zk-fake-setup
-#                                           programs given
+#                                           programs given; with SIGN (the
+#                                           zk-sign program) it makes a key
+#                                           pair for the run, signs the
+#                                           served setup program (.sig beside
+#                                           it) and gives the installer the
+#                                           public key; with "tampered" as
+#                                           well, the served program is then
+#                                           changed, and the configuration
+#                                           names the changed file's MD5, as
+#                                           an attacker on the path would
 #   zk_demo_stop                            stops what zk_demo_start started,
 #                                           by PID; safe to call twice
 #   zk_demo_events                          prints the actions of the
@@ -31,6 +41,8 @@
 #   ZK_DEMO_DOWNLOAD_URL  the first download address
 #   ZK_DEMO_EXTRA_URL     the second download address
 #   ZK_DEMO_MD5           MD5 of the served setup program
+#   ZK_DEMO_SIGNING_KEY   the public key the installer is given (empty
+#                         without SIGN)
 #   ZK_DEMO_SERVICES_URL  base address of zk-services
 #   ZK_DEMO_SERVICES_PID  PID of zk-services (nginx: ZK_NGINX_PID)
 #   ZK_DEMO_RECORD        the file zk-services records every request in
@@ -38,7 +50,7 @@
 #   ZK_DEMO_ENV           array of NAME=VALUE settings for zendrik-setup:
 #                         env "${ZK_DEMO_ENV[@]}" zendrik-setup
 #
-# Layout of DIR: .zk-demo (an empty marker), www/ (served), nginx/ (its config and logs), services/
+# Layout of DIR: .zk-demo (an empty marker), www/ (served), nginx/ (its config and logs), keys/ (with SIGN), services/
 # (configuration, record, output), registry/, programs/ (the install folder
 # lies below it), tmp/ (the installer's temporary folder: work folder and
 # diagnostic log), bin/open-url (the opener: records, opens nothing).
@@ -116,11 +128,32 @@ zk_demo_start_services() {
   return 1
 }
 
-# zk_demo_start DIR SERVICES FAKE_SETUP
+# zk_demo_sign SIGN TAMPERED: a key pair for this run in keys/, the served
+# setup programs signed with it; with TAMPERED "tampered", bytes added to
+# them after signing.
+zk_demo_sign() {
+  local sign=$1 tampered=$2 location served
+  mkdir -p "$ZK_DEMO_DIR/keys" || return 1
+  "$sign" keygen "$ZK_DEMO_DIR/keys/demo-private.pem" "$ZK_DEMO_DIR/keys/demo-public.pem" >/dev/null || return 1
+  for location in lumivo mirror; do
+    served=$ZK_DEMO_DIR/www/$location/LumivoSetup.exe
+    "$sign" sign "$ZK_DEMO_DIR/keys/demo-private.pem" "$served" >/dev/null && chmod 644 "$served.sig" || return 1
+    if [ "$tampered" = tampered ]; then
+      printf 'changed after signing\n' >>"$served" || return 1
+    fi
+  done
+  ZK_DEMO_SIGNING_KEY=$ZK_DEMO_DIR/keys/demo-public.pem
+}
+
+# zk_demo_start DIR SERVICES FAKE_SETUP [SIGN [tampered]]
 zk_demo_start() {
-  local dir=$1 services=${2:-} fake_setup=${3:-} location size
-  if [ ! -x "$services" ] || [ ! -x "$fake_setup" ]; then
-    echo "zk_demo_start: usage: zk_demo_start DIR ZK_SERVICES ZK_FAKE_SETUP (both programs built)" >&2
+  local dir=$1 services=${2:-} fake_setup=${3:-} sign=${4:-} tampered=${5:-} location size
+  if [ ! -x "$services" ] || [ ! -x "$fake_setup" ] || { [ -n "$sign" ] && [ ! -x "$sign" ]; }; then
+    echo "zk_demo_start: usage: zk_demo_start DIR ZK_SERVICES ZK_FAKE_SETUP [ZK_SIGN [tampered]] (programs built)" >&2
+    return 1
+  fi
+  if [ -n "$tampered" ] && { [ "$tampered" != tampered ] || [ -z "$sign" ]; }; then
+    echo "zk_demo_start: the fifth argument is \"tampered\", after ZK_SIGN" >&2
     return 1
   fi
   mkdir -p "$dir" || return 1
@@ -146,6 +179,13 @@ zk_demo_start() {
       chmod 755 "$ZK_DEMO_DIR/www/$location" &&
       chmod 644 "$ZK_DEMO_DIR/www/$location/LumivoSetup.exe" || return 1
   done
+  ZK_DEMO_SIGNING_KEY=
+  if [ -n "$sign" ]; then
+    zk_demo_sign "$sign" "$tampered" || {
+      echo "zk_demo_start: signing the setup program with $sign failed" >&2
+      return 1
+    }
+  fi
   ZK_DEMO_MD5=$(md5sum "$ZK_DEMO_DIR/www/lumivo/LumivoSetup.exe" | cut -d' ' -f1) || return 1
   size=$(stat -c %s "$ZK_DEMO_DIR/www/lumivo/LumivoSetup.exe") || return 1
 
@@ -175,8 +215,9 @@ zk_demo_start() {
     "TMPDIR=$ZK_DEMO_DIR/tmp"
     "ZK_URL_OPENER=$ZK_DEMO_DIR/bin/open-url"
   )
+  [ -z "$ZK_DEMO_SIGNING_KEY" ] || ZK_DEMO_ENV+=("ZK_SIGNING_KEYS=$ZK_DEMO_SIGNING_KEY")
   export ZK_DEMO_DIR ZK_DEMO_DOWNLOAD_URL ZK_DEMO_EXTRA_URL ZK_DEMO_MD5 ZK_DEMO_SERVICES_URL \
-    ZK_DEMO_SERVICES_PID ZK_DEMO_RECORD ZK_DEMO_OPENED
+    ZK_DEMO_SERVICES_PID ZK_DEMO_RECORD ZK_DEMO_OPENED ZK_DEMO_SIGNING_KEY
 }
 
 # zk_demo_stop: zk-services with SIGTERM, then nginx; each by its PID.
