@@ -133,7 +133,8 @@ void FlowTest::openWindow(const Product& product) {
   ASSERT_TRUE(window_->configuration()->isLoaded());
 }
 
-void FlowTest::openWindowWithPackage(const std::vector<std::pair<std::string, std::string>>& labels) {
+void FlowTest::openWindowWithPackage(const std::vector<std::pair<std::string, std::string>>& labels,
+                                     const std::vector<std::pair<std::string, std::string>>& files) {
   const std::string skin = dir_.file("skin");
   std::filesystem::copy(ZK_SKIN_DIR, skin, std::filesystem::copy_options::recursive);
   const std::string blockPath = skin + "/configure/configure.xml";
@@ -144,6 +145,7 @@ void FlowTest::openWindowWithPackage(const std::vector<std::pair<std::string, st
     block = std::regex_replace(block, label, "<Label name=\"" + name + "\" text=\"" + value + "\"/>");
   }
   std::ofstream(blockPath, std::ios::trunc) << block;
+  for (const auto& [path, content] : files) std::ofstream(skin + "/" + path, std::ios::binary) << content;
   ASSERT_EQ(test::runProgram({ZK_SKIN_PACK_PATH, skin, dir_.file("skin.zip")}), 0);
   package_ = std::make_unique<kit::SkinPackage>();
   ASSERT_EQ(package_->openFile(dir_.file("skin.zip")), kit::PackageResult::ok);

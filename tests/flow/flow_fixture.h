@@ -78,8 +78,10 @@ protected:
   // loads the configuration).
   void openWindow(const Product& product);
   // The window made over a package whose configuration block is the
-  // shipped one with these labels replaced (the service is unreachable).
-  void openWindowWithPackage(const std::vector<std::pair<std::string, std::string>>& labels);
+  // shipped one with these labels replaced (the service is unreachable),
+  // and that carries files as well (package path -> content).
+  void openWindowWithPackage(const std::vector<std::pair<std::string, std::string>>& labels,
+                             const std::vector<std::pair<std::string, std::string>>& files = {});
 
   // Runs the installation thread to its end while pumping the window's
   // tasks; its result.
