@@ -465,9 +465,10 @@ AccessibleValue valueOf(AtkValue* value) {
   return accessibleValue(*nodeOf(value)->node).value_or(AccessibleValue{});
 }
 
+// ATK's own property notification hands in a value made for a double.
 void setDouble(GValue* out, double v) {
-  g_value_init(out, G_TYPE_DOUBLE);
-  g_value_set_double(out, v);
+  if (!G_IS_VALUE(out)) g_value_init(out, G_TYPE_DOUBLE);
+  if (G_VALUE_HOLDS_DOUBLE(out)) g_value_set_double(out, v);
 }
 
 void valueCurrent(AtkValue* value, GValue* out) { setDouble(out, valueOf(value).current); }

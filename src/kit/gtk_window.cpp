@@ -146,12 +146,13 @@ void GtkWindowHost::layoutChanged() {
     const Rect rect = edit->nativeRect();
     const bool inside = rect.intersected(client) == rect;
     native->place(rect, edit->isVisibleInTree() && inside);
-    // The field is the accessible object of the Edit: it takes its name.
+    // The field is the accessible object of the Edit: it takes its name
+    // (named while it shows; a hidden one keeps the name it had).
+    if (!core_.isOnScreen(*edit)) return;
     const std::string name = accessibleName(core_, {edit});
     AtkObject* accessible = gtk_widget_get_accessible(native->widget());
-    if (name != (atk_object_get_name(accessible) ? atk_object_get_name(accessible) : "")) {
-      atk_object_set_name(accessible, name.c_str());
-    }
+    const char* was = atk_object_get_name(accessible);
+    if (name != (was ? was : "")) atk_object_set_name(accessible, name.c_str());
   });
   accessibleCanvasChanged(area_);
 }

@@ -6,8 +6,11 @@ that GTK joins the accessibility bus), then, only through the accessible
 tree: finds the Install button by role and name, reads the licence check
 box's state, opens the setting panel, reads the language list, presses
 Install, reads the progress bar's value while the installation runs,
-presses Start on the finish page and waits for the installer to end.
-The main window's tree as read is written to TREE.
+presses Close and reads the message box that asks, answers No, presses
+Start on the finish page and waits for the installer to end. The events
+the installer announced on the way are checked too (the panel's controls
+added, the progress bar's value changed). The main window's tree as read
+is written to TREE.
 
 usage: screen_reader_client.py TREE OUTPUT -- INSTALLER-COMMAND...
 
@@ -21,12 +24,37 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 WINDOW_TITLE = "Zendrik Setup"
 LICENCE_NAME = "I've read and agreed to Zendrik License Agreement"
 LANGUAGES = ["English", "日本語", "Español", "Deutsch", "Français", "Русский", "Português"]
 
 failures = []
+# (event type, role of its source), in the order they came.
+events = []
+
+
+def on_event(event):
+    try:
+        role = event.source.getRoleName() if event.source is not None else ""
+    except Exception:  # the source went away
+        role = ""
+    events.append((event.type, role))
+
+
+def pump(seconds):
+    """Lets the client's loop deliver events for seconds."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def announced(kind, role):
+    return any(t.startswith(kind) and r == role for t, r in events)
 
 
 def fail(message):
@@ -48,7 +76,7 @@ def wait_for(what, seconds, probe):
         if time.monotonic() > deadline:
             fail("timed out waiting for " + what)
             return None
-        time.sleep(0.2)
+        pump(0.2)
 
 
 def main_window():
@@ -59,6 +87,16 @@ def main_window():
         for window in app:
             if window is not None and window.name == WINDOW_TITLE:
                 return window
+    return None
+
+
+def find_dialog(window):
+    app = window.getApplication()
+    for i in range(app.childCount):
+        child = app.getChildAtIndex(i)
+        if child is not None and child.getRole() == pyatspi.ROLE_DIALOG and \
+                child.getState().contains(pyatspi.STATE_SHOWING):
+            return child
     return None
 
 
@@ -153,6 +191,8 @@ def main():
 
 def run_checks():
     global tree_text
+    pyatspi.Registry.registerEventListener(on_event, "object:children-changed", "object:state-changed",
+                                           "object:property-change:accessible-value", "object:value-changed")
     window = wait_for("the installer's window on the accessibility bus", 60, main_window)
     if window is None:
         return
@@ -188,8 +228,12 @@ def run_checks():
                     if item.getState().contains(pyatspi.STATE_SELECTED)]
         if selected != ["English"]:
             fail("the chosen language reads %r" % selected)
-    if find(window, pyatspi.ROLE_ENTRY, "Installation Path:") is None:
-        fail("no text entry named 'Installation Path:'")
+    # The path field is the toolkit's own entry, named after its label.
+    if find(window, pyatspi.ROLE_TEXT, "Installation Path:") is None:
+        fail("no text field named 'Installation Path:'")
+    if not wait_for("the panel's controls to be announced", 10,
+                    lambda: announced("object:children-changed:add", "page tab")):
+        fail("events seen: %r" % events[-20:])
     tree_text = describe(window)
 
     act(install, "Install")
@@ -199,10 +243,31 @@ def run_checks():
     value = progress.queryValue()
     if value.minimumValue != 0 or value.maximumValue != 100:
         fail("the progress bar's range reads %g..%g" % (value.minimumValue, value.maximumValue))
-    moving = wait_for("the progress bar's value to rise above 0", 120, lambda: value.currentValue > 0)
+    first = value.currentValue
+    moving = wait_for("the progress bar's value to rise", 120, lambda: value.currentValue > first)
     if moving:
-        print("progress read: %g" % value.currentValue)
+        print("progress read: %g, then %g" % (first, value.currentValue))
+        if not wait_for("the progress to be announced", 10,
+                        lambda: announced("object:property-change:accessible-value", "progress bar")):
+            fail("events seen: %r" % [e for e in events if "progress" in e[1]])
     tree_text += "\n-- the running page --\n" + describe(window)
+
+    # Close asks first: the box is a dialog whose text and buttons are read.
+    close = find(window, pyatspi.ROLE_PUSH_BUTTON, "Close")
+    if close is not None and act(close, "Close"):
+        dialog = wait_for("the message box", 30, lambda: find_dialog(window))
+        if dialog is not None:
+            tree_text += "\n-- the message box --\n" + describe(dialog)
+            question = find(dialog, pyatspi.ROLE_LABEL, "Are you sure to cancel installation?")
+            if question is None:
+                fail("the box's question is not read")
+            elif question.queryText().getText(0, -1) != "Are you sure to cancel installation?":
+                fail("the box's text reads %r" % question.queryText().getText(0, -1))
+            no = find(dialog, pyatspi.ROLE_PUSH_BUTTON, "No")
+            if no is not None and act(no, "No"):
+                wait_for("the box to close", 30, lambda: find_dialog(window) is None)
+            elif no is None:
+                fail("the box has no push button named No")
 
     start = wait_for("the finish page's Start button", 180,
                      lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Start"))
