@@ -1,6 +1,7 @@
 #include "kit/accessible_model.h"
 
 #include <algorithm>
+#include <string>
 
 #include "kit/combo.h"
 #include "kit/container.h"
@@ -96,6 +97,20 @@ std::string neighbourText(const WindowCore& window, const Control& control, bool
   return at != order.begin() ? plainText(**(at - 1)) : std::string();
 }
 
+// "2" for the second option of its group: the dots of a slideshow say
+// which picture they show.
+std::string positionInGroup(const WindowCore& window, const Option& option) {
+  int position = 0;
+  int found = 0;
+  window.forEachControl([&](Control& c) {
+    const auto* other = dynamic_cast<const Option*>(&c);
+    if (!other || other->group() != option.group()) return;
+    ++position;
+    if (other == &option) found = position;
+  });
+  return found > 0 ? std::to_string(found) : std::string();
+}
+
 Combo* comboOf(const AccessibleNode& node) {
   if (node.part == AccessibleNode::Part::list) return dynamic_cast<Combo*>(node.control);
   if (node.part == AccessibleNode::Part::control) return dynamic_cast<Combo*>(node.control->parent());
@@ -159,6 +174,7 @@ std::string accessibleName(const WindowCore& window, const AccessibleNode& node)
   if (isEdit) return neighbourText(window, control, false);
   switch (accessibleRole(node)) {
   case AccessibleRole::checkBox: return neighbourText(window, control, true);
+  case AccessibleRole::radioButton: return positionInGroup(window, static_cast<const Option&>(control));
   case AccessibleRole::comboBox: return neighbourText(window, control, false);
   default: return {};
   }

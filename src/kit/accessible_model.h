@@ -14,7 +14,8 @@
 // Names: the text a control shows (its markup taken off), else its tooltip
 // (image buttons get theirs from the layout and the language file). A check
 // box without either is named by the text that follows it; a list or a
-// field without either by the text before it, as a sighted user reads them.
+// field without either by the text before it, as a sighted user reads them;
+// an option of a group without either by its place in the group ("2").
 //
 // Threads: main thread (it reads live controls).
 #pragma once

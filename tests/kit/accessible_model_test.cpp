@@ -209,6 +209,9 @@ TEST_F(AccessibleTree, PagesAndProgressAreReadAsTheyChange) {
   ASSERT_TRUE(progress);
   EXPECT_FALSE(findIn(core, AccessibleRole::pushButton, "Install")) << "the setting page is gone";
   EXPECT_TRUE(findIn(core, AccessibleRole::pushButton, "Hide"));
+  // The slideshow's dots say which picture they show.
+  for (const char* dot : {"1", "2", "3"}) EXPECT_TRUE(findIn(core, AccessibleRole::radioButton, dot)) << dot;
+  EXPECT_TRUE(accessibleStates(core, findIn(core, AccessibleRole::radioButton, "1")->node).checked);
   window.findControl<Progress>("install_progress")->setValue(37);
   EXPECT_EQ(accessibleValue(progress->node), (AccessibleValue{0, 100, 37}));
   EXPECT_FALSE(accessibleValue({window.findControl("install_btn")}));
