@@ -20,7 +20,7 @@ Point pointOf(double x, double y) { return {static_cast<int>(x), static_cast<int
 
 GtkWindowHost::GtkWindowHost(WindowCore& core, GtkWindowHost* owner, const WindowOptions& options)
     : core_(core), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), fixed_(gtk_fixed_new()),
-      area_(accessibleCanvasNew(core)), transparent_(options.transparent) {
+      area_(accessibleCanvasNew(core)), transparent_(options.transparent), dialog_(owner != nullptr) {
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_resizable(window, FALSE);
@@ -154,6 +154,17 @@ void GtkWindowHost::layoutChanged() {
     const char* was = atk_object_get_name(accessible);
     if (name != (was ? was : "")) atk_object_set_name(accessible, name.c_str());
   });
+  // A box is named by what it says (its first text), not by its title.
+  if (dialog_) {
+    for (const AccessibleNode& node : accessibleChildren(core_, std::nullopt)) {
+      if (accessibleRole(node) != AccessibleRole::label) continue;
+      const std::string text = accessibleText(node);
+      AtkObject* accessible = gtk_widget_get_accessible(window_);
+      const char* was = atk_object_get_name(accessible);
+      if (text != (was ? was : "")) atk_object_set_name(accessible, text.c_str());
+      break;
+    }
+  }
   accessibleCanvasChanged(area_);
 }
 

@@ -5,12 +5,12 @@ test's Xvfb display. Starts the installer itself (without NO_AT_BRIDGE, so
 that GTK joins the accessibility bus), then, only through the accessible
 tree: finds the Install button by role and name, reads the licence check
 box's state, opens the setting panel, reads the language list, presses
-Install, reads the progress bar's value while the installation runs,
-presses Close and reads the message box that asks, answers No, presses
-Start on the finish page and waits for the installer to end. The events
-the installer announced on the way are checked too (the panel's controls
-added, the progress bar's value changed). The main window's tree as read
-is written to TREE.
+Close and reads the message box that asks, answers No, presses Install,
+reads the progress bar's value while the installation runs, presses Start
+on the finish page and waits for the installer to end. The events the
+installer announced on the way are checked too (the panel's controls
+added, the progress bar's value changed). The main window's tree as read,
+and the box's, are written to TREE.
 
 usage: screen_reader_client.py TREE OUTPUT -- INSTALLER-COMMAND...
 
@@ -236,6 +236,27 @@ def run_checks():
         fail("events seen: %r" % events[-20:])
     tree_text = describe(window)
 
+    # Close asks first: the box is a dialog whose text and buttons are read.
+    close = find(window, pyatspi.ROLE_PUSH_BUTTON, "Close")
+    if close is None:
+        fail("no push button named Close")
+    elif act(close, "Close"):
+        dialog = wait_for("the message box", 30, lambda: find_dialog(window))
+        if dialog is not None:
+            tree_text += "\n-- the message box --\n" + describe(dialog)
+            if dialog.name != "Are you sure to cancel installation?":
+                fail("the box is named %r, not by its question" % dialog.name)
+            question = find(dialog, pyatspi.ROLE_LABEL, "Are you sure to cancel installation?")
+            if question is None:
+                fail("the box's question is not read")
+            elif question.queryText().getText(0, -1) != "Are you sure to cancel installation?":
+                fail("the box's text reads %r" % question.queryText().getText(0, -1))
+            no = find(dialog, pyatspi.ROLE_PUSH_BUTTON, "No")
+            if no is not None and act(no, "No"):
+                wait_for("the box to close", 30, lambda: find_dialog(window) is None)
+            elif no is None:
+                fail("the box has no push button named No")
+
     act(install, "Install")
     progress = wait_for("a showing progress bar", 60, lambda: find(window, pyatspi.ROLE_PROGRESS_BAR))
     if progress is None:
@@ -251,23 +272,6 @@ def run_checks():
                         lambda: announced("object:property-change:accessible-value", "progress bar")):
             fail("events seen: %r" % [e for e in events if "progress" in e[1]])
     tree_text += "\n-- the running page --\n" + describe(window)
-
-    # Close asks first: the box is a dialog whose text and buttons are read.
-    close = find(window, pyatspi.ROLE_PUSH_BUTTON, "Close")
-    if close is not None and act(close, "Close"):
-        dialog = wait_for("the message box", 30, lambda: find_dialog(window))
-        if dialog is not None:
-            tree_text += "\n-- the message box --\n" + describe(dialog)
-            question = find(dialog, pyatspi.ROLE_LABEL, "Are you sure to cancel installation?")
-            if question is None:
-                fail("the box's question is not read")
-            elif question.queryText().getText(0, -1) != "Are you sure to cancel installation?":
-                fail("the box's text reads %r" % question.queryText().getText(0, -1))
-            no = find(dialog, pyatspi.ROLE_PUSH_BUTTON, "No")
-            if no is not None and act(no, "No"):
-                wait_for("the box to close", 30, lambda: find_dialog(window) is None)
-            elif no is None:
-                fail("the box has no push button named No")
 
     start = wait_for("the finish page's Start button", 180,
                      lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Start"))
