@@ -202,8 +202,9 @@ bool InstallUIMainWnd::handleMessage(const kit::WindowMessage& message) {
 
 bool InstallUIMainWnd::onSysCommand(kit::SysCommand command) {
   if (command == kit::SysCommand::close) {
-    // The window manager's close quits at once, without a question.
-    host().quit(kExitCode);
+    // Alt+F4 and the window manager's close do what the close button does:
+    // ask before an installation is given up, quit on the finish page.
+    OnCloseClick();
     return true;
   }
   return WindowImplBase::onSysCommand(command);

@@ -19,6 +19,10 @@ InstallPageTexts installPageTexts(const std::vector<LanguageLabel>& installPage)
       texts.spaceFreeTemplate = label.text;
     } else if (label.name == "install_failed") {
       texts.installFailedText = label.text;
+    } else if (label.name == "install_closebtn") {
+      texts.closeButtonName = label.text;
+    } else if (label.name == "install_minimize") {
+      texts.minimizeButtonName = label.text;
     }
   }
   return texts;
@@ -32,7 +36,19 @@ int applyTo(const InstallPageTexts& texts, kit::WindowCore& window) {
       ++applied;
     }
   }
+  applyButtonNames(texts, window);
   return applied;
+}
+
+void applyButtonNames(const InstallPageTexts& texts, kit::WindowCore& window) {
+  const struct {
+    const char* control;
+    const std::optional<std::string>& name;
+  } buttons[] = {{"closebtn", texts.closeButtonName}, {"minbtn", texts.minimizeButtonName}};
+  for (const auto& button : buttons) {
+    kit::Control* control = window.findControl(button.control);
+    if (control != nullptr && button.name && !button.name->empty()) control->setTooltip(*button.name);
+  }
 }
 
 }  // namespace zk::installer

@@ -134,6 +134,11 @@ void Combo::onMousePress(Point, MouseButton button) {
 
 bool Combo::onKey(unsigned keyval, std::string_view) {
   if (!isEnabled()) return false;
+  // Space or Enter opens the list (and closes it again), as a click does.
+  if (keyval == GDK_KEY_space || keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) {
+    if (window()) window()->openDropList(this);
+    return window() != nullptr;
+  }
   int next = -1;
   if (keyval == GDK_KEY_Up) next = nextVisible(selected_, -1);
   if (keyval == GDK_KEY_Down) next = nextVisible(selected_, 1);

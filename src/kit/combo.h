@@ -3,7 +3,9 @@
 // (hidden items are left out) in a box of dropboxsize under the control, or
 // over it when the window has no room below. Choosing another item raises
 // "itemselect" (wParam the new index, lParam the old) at once; so does
-// selectItem from code when it changes the selection.
+// selectItem from code when it changes the selection. With the focus, the
+// arrow keys Up and Down choose the item before or after; Space or Enter
+// opens the list.
 #pragma once
 
 #include "kit/container.h"

@@ -1,5 +1,7 @@
 #include "kit/gtk_window.h"
 
+#include "kit/accessible_atk.h"
+#include "kit/accessible_model.h"
 #include "kit/edit.h"
 #include "kit/gtk_native_edit.h"
 #include "kit/window_core.h"
@@ -18,12 +20,16 @@ Point pointOf(double x, double y) { return {static_cast<int>(x), static_cast<int
 
 GtkWindowHost::GtkWindowHost(WindowCore& core, GtkWindowHost* owner, const WindowOptions& options)
     : core_(core), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), fixed_(gtk_fixed_new()),
-      area_(gtk_drawing_area_new()), transparent_(options.transparent) {
+      area_(accessibleCanvasNew(core)), transparent_(options.transparent), dialog_(owner != nullptr) {
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_title(window, options.title.c_str());
-  if (owner) gtk_window_set_transient_for(window, GTK_WINDOW(owner->widget()));
+  if (owner) {
+    gtk_window_set_transient_for(window, GTK_WINDOW(owner->widget()));
+    // A window over another is a box that asks something: readers say so.
+    atk_object_set_role(gtk_widget_get_accessible(window_), ATK_ROLE_DIALOG);
+  }
   gtk_widget_set_app_paintable(window_, TRUE);
   if (transparent_) {
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
@@ -50,6 +56,7 @@ GtkWindowHost::GtkWindowHost(WindowCore& core, GtkWindowHost* owner, const Windo
 
 GtkWindowHost::~GtkWindowHost() {
   edits_.clear();
+  accessibleCanvasDetach(area_);
   g_signal_handlers_disconnect_by_data(area_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
@@ -91,6 +98,7 @@ void GtkWindowHost::setBounds(const Rect& bounds) {
 
 void GtkWindowHost::invalidate(const Rect& rect) {
   gtk_widget_queue_draw_area(area_, rect.left, rect.top, rect.width(), rect.height());
+  accessibleCanvasChanged(area_);
 }
 
 void GtkWindowHost::minimize() {
@@ -138,7 +146,26 @@ void GtkWindowHost::layoutChanged() {
     const Rect rect = edit->nativeRect();
     const bool inside = rect.intersected(client) == rect;
     native->place(rect, edit->isVisibleInTree() && inside);
+    // The field is the accessible object of the Edit: it takes its name
+    // (named while it shows; a hidden one keeps the name it had).
+    if (!core_.isOnScreen(*edit)) return;
+    const std::string name = accessibleName(core_, {edit});
+    AtkObject* accessible = gtk_widget_get_accessible(native->widget());
+    const char* was = atk_object_get_name(accessible);
+    if (name != (was ? was : "")) atk_object_set_name(accessible, name.c_str());
   });
+  // A box is named by what it says (its first text), not by its title.
+  if (dialog_) {
+    for (const AccessibleNode& node : accessibleChildren(core_, std::nullopt)) {
+      if (accessibleRole(node) != AccessibleRole::label) continue;
+      const std::string text = accessibleText(node);
+      AtkObject* accessible = gtk_widget_get_accessible(window_);
+      const char* was = atk_object_get_name(accessible);
+      if (text != (was ? was : "")) atk_object_set_name(accessible, text.c_str());
+      break;
+    }
+  }
+  accessibleCanvasChanged(area_);
 }
 
 void GtkWindowHost::paintNow() {
@@ -248,7 +275,12 @@ gboolean GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, gpointer self) {
   if (!host->enabled_) return TRUE;
   // Keys for a native entry are the entry's.
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(host->window_));
-  if (focus && GTK_IS_ENTRY(focus)) return FALSE;
+  const bool tab = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab;
+  if (focus && GTK_IS_ENTRY(focus)) {
+    if (!tab) return FALSE;
+    // Tab leaves the field for the next control of the window's own order.
+    gtk_widget_grab_focus(host->area_);
+  }
   if ((event->state & GDK_MOD1_MASK) && event->keyval == GDK_KEY_F4) {
     if (host->sysCommand_) host->sysCommand_(SysCommand::close);
     return TRUE;

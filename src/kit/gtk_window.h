@@ -3,7 +3,9 @@
 // to the core. A press in the caption area moves the window with the
 // pointer (this works without a window manager, as under Xvfb). A
 // transparent window gets an RGBA visual; without a compositor it is cut to
-// its painted pixels with a shape mask instead.
+// its painted pixels with a shape mask instead. The drawing area's
+// accessible object holds the core's controls (accessible_atk.h); a window
+// with an owner is read as a dialog named by its first text.
 //
 // Threads: main thread only.
 #pragma once
@@ -65,6 +67,8 @@ private:
   GtkWidget* fixed_;
   GtkWidget* area_;
   bool transparent_;
+  // A window over another: a box that asks something.
+  bool dialog_;
   Rect bounds_{};
   bool enabled_ = true;
   bool minimized_ = false;

@@ -1,5 +1,8 @@
 #include "kit/label.h"
 
+#include <gdk/gdkkeysyms.h>
+
+#include "kit/text_markup.h"
 #include "kit/window_core.h"
 
 namespace zk::kit {
@@ -144,6 +147,17 @@ int Label::linkAt(Point p) const {
 std::vector<Rect> Label::linkRects(int link) const {
   if (!showHtml_) return {};
   return layoutText().linkRects(link);
+}
+
+bool Label::isFocusable() const {
+  return showHtml_ && text().find("{a") != std::string::npos && !parseMarkup(text()).links.empty();
+}
+
+bool Label::onKey(unsigned keyval, std::string_view) {
+  if (!isFocusable() || !isEnabled()) return false;
+  if (keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter && keyval != GDK_KEY_space) return false;
+  notify("link", 0);
+  return true;
 }
 
 void Label::onMouseMove(Point p) {

@@ -43,6 +43,10 @@ public:
   std::vector<Rect> linkRects(int link) const;
 
   bool isInteractiveAt(Point p) const override { return linkAt(p) >= 0; }
+  // A text with links takes the focus, so that the keyboard reaches them:
+  // Enter or Space follows its first link.
+  bool isFocusable() const override;
+  bool onKey(unsigned keyval, std::string_view text) override;
   void onMouseMove(Point p) override;
   void onMouseLeave() override;
   void onMousePress(Point p, MouseButton button) override;

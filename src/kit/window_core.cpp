@@ -77,6 +77,10 @@ void WindowCore::setClientSize(Size size) {
   needLayout();
 }
 
+bool WindowCore::isOnScreen(const Control& control) const {
+  return control.isVisibleInTree() && !control.rect().intersected({0, 0, client_.width, client_.height}).empty();
+}
+
 void WindowCore::updateOutline() {
   outline_.clear();
   if (hasRoundCorners(spec_.roundCorner)) outline_ = roundedWindowShape(client_, spec_.roundCorner);
@@ -137,6 +141,7 @@ void WindowCore::paint(cairo_t* cr, const Rect& dirty) {
   cairo_fill(cr);
   cairo_restore(cr);
   if (root_) root_->paint(cr, dirty);
+  paintFocusMark(cr);
   if (dropList_) dropList_->paint(cr);
   cairo_restore(cr);
 }
@@ -215,6 +220,10 @@ void WindowCore::mousePress(Point p, MouseButton button) {
   }
   Control* hit = hitTest(p);
   setHot(hit);
+  if (focusMark_) {
+    focusMark_ = false;
+    invalidate(focusMarkRect(focus_));
+  }
   if (!hit) {
     setFocus(nullptr);
     return;
@@ -275,33 +284,68 @@ bool WindowCore::key(unsigned keyval, std::string_view text) {
     }
   }
   if (keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab) {
-    // Focus moves to the next control that takes it, in tree order.
+    // Focus moves to the next control that takes it, in tree order, among
+    // those that the user sees.
+    ensureLayout();
     std::vector<Control*> order;
     forEachControl([&](Control& c) {
-      if (c.isFocusable() && c.isEnabled() && c.isVisibleInTree()) order.push_back(&c);
+      if (c.isFocusable() && c.isEnabled() && isOnScreen(c)) order.push_back(&c);
     });
     if (order.empty()) return false;
     const auto at = std::find(order.begin(), order.end(), focus_);
     const bool back = keyval == GDK_KEY_ISO_Left_Tab;
-    size_t index = 0;
+    // With no control focused, Tab starts at the first and Shift+Tab at the
+    // last.
+    size_t index = back ? order.size() - 1 : 0;
     if (at != order.end()) {
       const size_t here = static_cast<size_t>(at - order.begin());
       index = back ? (here + order.size() - 1) % order.size() : (here + 1) % order.size();
     }
+    focusMark_ = true;
     setFocus(order[index]);
+    invalidate(focusMarkRect(focus_));
     return true;
   }
   // A control that was hidden or disabled since it took the focus takes no
   // keys: Return on a button that a page switch hid must not press it again.
-  return focus_ && focus_->isVisibleInTree() && focus_->isEnabled() && focus_->onKey(keyval, text);
+  if (focus_ && focus_->isVisibleInTree() && focus_->isEnabled() && focus_->onKey(keyval, text)) return true;
+  if (keyval != 0) sendNotify(nullptr, "keydown", keyval, 0);
+  return false;
 }
 
 void WindowCore::setFocus(Control* control) {
   if (focus_ == control) return;
   Control* old = focus_;
   focus_ = control;
+  if (focusMark_) {
+    invalidate(focusMarkRect(old));
+    invalidate(focusMarkRect(focus_));
+  }
   if (old) old->onFocus(false);
   if (focus_) focus_->onFocus(true);
+}
+
+Rect WindowCore::focusMarkRect(const Control* control) const {
+  if (!control) return {};
+  const Rect& r = control->rect();
+  return Rect{r.left - 3, r.top - 3, r.right + 3, r.bottom + 3}.intersected({0, 0, client_.width, client_.height});
+}
+
+void WindowCore::paintFocusMark(cairo_t* cr) const {
+  if (!focusMark_ || !focus_ || !focus_->isVisibleInTree() || focus_->rect().empty()) return;
+  // Two rings, light under dark dashes, so that the mark shows on any
+  // background of the skin.
+  const Rect& r = focus_->rect();
+  cairo_save(cr);
+  cairo_rectangle(cr, r.left - 1.5, r.top - 1.5, r.width() + 3, r.height() + 3);
+  cairo_set_line_width(cr, 2);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_stroke_preserve(cr);
+  const double dash[] = {3, 2};
+  cairo_set_dash(cr, dash, 2, 0);
+  cairo_set_source_rgb(cr, 0.05, 0.25, 0.55);
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 void WindowCore::openDropList(Combo* combo) {

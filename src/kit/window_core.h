@@ -59,6 +59,9 @@ public:
   uint32_t linkHoverColor() const { return spec_.linkHoverColor; }
 
   Size clientSize() const { return client_; }
+  // Visible in the tree and at least partly inside the client area (a
+  // window cut shorter than its layout hides what lies below its edge).
+  bool isOnScreen(const Control& control) const;
   void setClientSize(Size size);
   // The window's outline at the client size when the layout rounds its
   // corners (window_shape.h), worked out when the size changes; empty when
@@ -95,9 +98,17 @@ public:
   // the window was disabled under the pointer and sees no release.
   void cancelPress();
   bool wheel(Point p, int steps);
+  // A key for the focused control. Tab and Shift+Tab move the focus through
+  // the controls that take it, in the order of the layout, and show the
+  // focus mark; Space and Enter act on the focused control. A key that
+  // nothing took is raised as "keydown" (wParam: the key) from no control,
+  // for the window to answer (Escape in a message box). True when taken.
   bool key(unsigned keyval, std::string_view text);
   Control* focus() const { return focus_; }
   void setFocus(Control* control);
+  // Whether the focus mark shows: after the keyboard moved the focus, until
+  // the next press of the pointer.
+  bool showsFocusMark() const { return focusMark_; }
   Control* hot() const { return hot_; }
 
   void openDropList(Combo* combo);
@@ -122,6 +133,9 @@ public:
 private:
   Control* hitTest(Point p) const;
   void setHot(Control* control);
+  // The ring of the focus mark around control.
+  Rect focusMarkRect(const Control* control) const;
+  void paintFocusMark(cairo_t* cr) const;
   void updateOutline();
 
   std::unique_ptr<Control> root_;
@@ -136,6 +150,7 @@ private:
   Control* hot_ = nullptr;
   Control* captured_ = nullptr;
   Control* focus_ = nullptr;
+  bool focusMark_ = false;
   std::unique_ptr<DropList> dropList_;
 };
 

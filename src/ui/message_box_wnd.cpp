@@ -1,8 +1,10 @@
 #include "ui/message_box_wnd.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <utility>
 
 #include "Common/language_file.h"
+#include "Common/language_texts.h"
 #include "Common/main_window_messages.h"
 #include "kit/button.h"
 #include "kit/control.h"
@@ -13,6 +15,12 @@ namespace zk::ui {
 MessageBoxWnd::MessageBoxWnd(MessageKind kind, int languageIndex, std::string detail)
     : kind_(kind), language_(languageIndex), detail_(std::move(detail)) {
   bindNotify("headerclick", [this](kit::Notification& n) { onHeaderClick(n); });
+  // Escape answers as No does, or as the close button where the box has
+  // no No.
+  bindNotify("keydown", [this](kit::Notification& n) {
+    if (n.wParam != GDK_KEY_Escape) return;
+    answer(noButton_ != nullptr && noButton_->isVisible() ? MessageButton::no : MessageButton::close);
+  });
 }
 
 int MessageBoxWnd::show(kit::Host& host, kit::WindowImplBase* owner, MessageKind kind, int languageIndex,
@@ -44,6 +52,7 @@ void MessageBoxWnd::fillTexts() {
   if (installer::readLanguageFile(*host().package(), language_, file) != installer::LanguageFileResult::ok) {
     return;  // the layout's texts stay
   }
+  if (file.installPage) installer::applyButtonNames(installer::installPageTexts(*file.installPage), core());
   const MessageBoxTexts texts = messageBoxTexts(kind_, file, detail_);
   if (file.messagePage) {
     if (const MessageKindEntry* entry = messageKindEntry(kind_)) {

@@ -6,7 +6,8 @@
 // shown, and what each answer does (message_kind.h): close the box, end the
 // process at once with exit code 0, or post WM_CLEAR_DOWNLOAD to the owner
 // and close. A language file that cannot be read leaves the layout's own
-// texts; a file without "message_page" gives four empty texts.
+// texts; a file without "message_page" gives four empty texts. Escape
+// answers as No does, or as the close button where No is hidden.
 //
 // Use show(): it builds the box over its owner, restores a minimised owner,
 // centres and shows the box and runs it modally (the owner is disabled)

@@ -2,6 +2,7 @@
 // configuration from the package block (the services are unreachable), the
 // pages and sizes, the licence box, the panel, close, progress and language.
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "kit/edit.h"
 #include "kit/embedded_package.h"
 #include "kit/headless_host.h"
+#include "kit/headless_window.h"
 #include "kit/label.h"
 #include "kit/progress.h"
 #include "kit/tab_layout.h"
@@ -117,25 +119,39 @@ TEST_F(MainWindowTest, PanelOpensAndClosesByItsTwoOpeners) {
   EXPECT_EQ(height(), 360);
 }
 
-TEST_F(MainWindowTest, CloseAsksBeforeTheEndAndQuitsAfterIt) {
+// A close asks while the installation can still be given up, and quits
+// (exit code 0) on the finish page.
+void closeAsksBeforeTheEndAndQuitsAfterIt(zk::kit::HeadlessHost& host, InstallUIMainWnd& window, Events& events,
+                                          const std::function<void()>& close) {
   events.take();
   int boxes = 0;
   host.setModalDriver([&](zk::kit::WindowCore& box) {
     ++boxes;
     box.click("btn_no");
   });
-  window.core().click("closebtn");
+  close();
   host.runPending();
   EXPECT_EQ(boxes, 1);
   EXPECT_FALSE(host.quitRequested());
 
   window.setCloseKind(1);
-  window.core().click("closebtn");
+  close();
   host.runPending();
   EXPECT_TRUE(host.quitRequested());
   EXPECT_EQ(host.exitCode(), 0);
   EXPECT_EQ(events.take(), (std::vector<std::string>{"DownloaderInfo/CloseDownloadWindow/",
                                                      "DownloaderInfo/CloseInstallCompleteWindow/"}));
+}
+
+TEST_F(MainWindowTest, CloseAsksBeforeTheEndAndQuitsAfterIt) {
+  closeAsksBeforeTheEndAndQuitsAfterIt(host, window, events, [this] { window.core().click("closebtn"); });
+}
+
+// Alt+F4 and the window manager's close act as the close button.
+TEST_F(MainWindowTest, TheWindowManagersCloseActsAsTheCloseButton) {
+  closeAsksBeforeTheEndAndQuitsAfterIt(host, window, events, [this] {
+    static_cast<zk::kit::HeadlessWindow*>(window.hostWindow())->requestSysCommand(zk::kit::SysCommand::close);
+  });
 }
 
 TEST_F(MainWindowTest, DownloadProgressShowsTenToNinety) {

@@ -28,7 +28,7 @@ const std::vector<std::string> kInstallKeys = {
     "select_language_text", "install_btn",  "install_setting", "license_link",      "browser_btn",
     "space_need",           "space_free",   "install_label",   "install_path_text", "install_minbtn",
     "install_closebtn",     "finish_label", "install_failed",  "start_app",         "agree_improvement",
-    "anima_text_1",         "anima_text_2", "anima_text_3"};
+    "anima_text_1",         "anima_text_2", "anima_text_3",    "install_minimize"};
 const std::vector<std::string>& kMessageKeys = zk::uitest::messagePageKeys();
 
 std::vector<std::string> firstOf(const std::vector<std::string>& keys, size_t count) {
@@ -43,7 +43,9 @@ TEST(LanguageFile, EveryShippedLanguageHasItsKeysInOrder) {
     ASSERT_EQ(readLanguageFile(package, index, file), LanguageFileResult::ok);
     ASSERT_TRUE(file.installPage && file.messagePage);
     const bool chinese = index == 2;  // no slide captions, only the first fourteen message texts
-    EXPECT_EQ(namesOf(*file.installPage), chinese ? firstOf(kInstallKeys, 15) : kInstallKeys);
+    std::vector<std::string> chineseInstallKeys = firstOf(kInstallKeys, 15);
+    chineseInstallKeys.push_back(kInstallKeys.back());
+    EXPECT_EQ(namesOf(*file.installPage), chinese ? chineseInstallKeys : kInstallKeys);
     EXPECT_EQ(namesOf(*file.messagePage), chinese ? firstOf(kMessageKeys, 14) : kMessageKeys);
     for (const auto& label : *file.installPage) EXPECT_FALSE(label.text.empty()) << label.name;
   }

@@ -1,6 +1,7 @@
 #include "ui/message_box_wnd.h"
 
 #include <atomic>
+#include <gdk/gdkkeysyms.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -332,6 +333,41 @@ TEST_F(MessageBoxTest, AnswersThatCloseTheBox) {
               c.clearsDownload ? std::vector<uint32_t>{zk::installer::WM_CLEAR_DOWNLOAD} : std::vector<uint32_t>{});
   }
   EXPECT_EQ(zk::installer::WM_CLEAR_DOWNLOAD, 1028u);
+}
+
+// The keyboard alone answers a box: Escape as No does (as the close button
+// where No is hidden), Tab to a button and Enter or Space to press it; other
+// keys answer nothing.
+TEST_F(MessageBoxTest, KeysAnswerTheBox) {
+  const struct {
+    MessageKind kind;
+    std::vector<unsigned> keys;
+    int result;
+  } cases[] = {
+      {MessageKind::cancelInstall, {GDK_KEY_Escape}, 2},
+      {MessageKind::productRunning, {GDK_KEY_Escape}, 2},
+      {MessageKind::installFolderInvalid, {GDK_KEY_Escape}, 0},
+      {MessageKind::installTimedOut, {GDK_KEY_Escape}, 0},
+      {MessageKind::setupFailed, {GDK_KEY_Escape}, 0},
+      {MessageKind::productRunning, {GDK_KEY_Tab, GDK_KEY_Tab, GDK_KEY_Return}, 1},
+      {MessageKind::productRunning, {GDK_KEY_Tab, GDK_KEY_Tab, GDK_KEY_Tab, GDK_KEY_space}, 2},
+      {MessageKind::productRunning, {GDK_KEY_ISO_Left_Tab, GDK_KEY_Return}, 2},
+      {MessageKind::cancelInstall, {GDK_KEY_x, GDK_KEY_Return}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " after " + std::to_string(c.keys.size()) + " keys");
+    bool pressed = false;
+    host.setModalDriver([&](WindowCore& core) {
+      if (pressed) return;
+      pressed = true;
+      for (unsigned key : c.keys) core.key(key, key == GDK_KEY_space ? " " : "");
+    });
+    EXPECT_EQ(MessageBoxWnd::show(host, &owner, c.kind, 0), c.result);
+    EXPECT_TRUE(pressed);
+    host.runPending();
+    EXPECT_TRUE(owner.messages.empty());
+    owner.messages.clear();
+  }
 }
 
 // The install flow raises its boxes from its own thread; the box runs on
