@@ -50,11 +50,13 @@ std::string NginxServer::errorLog() const { return readFile(folder_.file("error.
 
 void NginxServer::makeCertificate() {
   // The certificate is its own CA: a client that trusts this file verifies
-  // the server for both names.
+  // the server for every name it was made for.
   const std::string log = folder_.file("openssl.log");
+  std::string names = "subjectAltName=IP:127.0.0.1,DNS:localhost";
+  if (!options_.certificateHost.empty()) names += ",DNS:" + options_.certificateHost;
   const int code = runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                               "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                               "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", folder_.file("key.pem"),
+                               "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", names,
+                               "-keyout", folder_.file("key.pem"),
                                "-out", folder_.file("cert.pem")},
                               log);
   if (code != 0) throw std::runtime_error("openssl could not make the test certificate:\n" + readFile(log));
