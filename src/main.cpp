@@ -66,6 +66,13 @@ int runWindow(platform::SingleInstance& instance) {
   host->setPackage(&zk::kit::embeddedSkinPackage());
 
   zk::installer::InstallUIMainWnd window;
+  // Cancel while connecting ends the run like the close button before an
+  // installation; the configuration request cannot be cut short.
+  window.setConnectingCancelled([socket = instance.socketPath()] {
+    LOG(INFO) << " [Start]: cancelled while connecting to the configuration service";
+    ::unlink(socket.c_str());
+    zk::ui::endProcessNow(zk::installer::InstallUIMainWnd::kExitCode);
+  });
   if (!window.create(*host, nullptr, {"Zendrik Setup"})) return 1;
   window.centerWindow();
   window.showWindow(true, true);

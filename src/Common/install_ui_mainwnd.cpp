@@ -4,6 +4,10 @@
 #include <thread>
 
 #include "ui/alient_wnd.h"
+#include "ui/connecting_wnd.h"
+#include "ui/process_exit.h"
+#include "Common/language_table.h"
+#include "Common/ui_language.h"
 #include "Common/install_paths.h"
 #include "Common/main_window_messages.h"
 #include "ui/slide_show.h"
@@ -92,10 +96,21 @@ void InstallUIMainWnd::loadConfiguration() {
   const int siteId = CConfigure::labelInt(labelText("Site_id"));
   configuration_ = std::make_unique<CConfigure>(kDownloaderId, kLanguageId, siteId);
   workFolder_ = std::make_unique<CWorkFolder>(*configuration_);
-  configuration_->load([this](std::string_view name) -> std::optional<std::string> {
+  const CConfigure::LabelLookup labels = [this](std::string_view name) -> std::optional<std::string> {
     if (const kit::Control* control = findControl(name)) return control->text();
     return std::nullopt;
-  });
+  };
+  if (host().isHeadless()) {
+    configuration_->load(labels);
+    return;
+  }
+  // On a display the server attempts may take a minute when the service
+  // accepts but does not answer: the connecting window shows meanwhile.
+  CConfigure& configuration = *configuration_;
+  ui::ConnectingWnd::showWhile(host(), countryOf(userDefaultUILanguage()).languageIndex,
+                               [&configuration] { configuration.loadFromServer(); },
+                               connectingCancelled_ ? connectingCancelled_ : [] { ui::endProcessNow(kExitCode); });
+  if (!configuration_->isLoaded()) configuration_->loadFromFile(labels);
 }
 
 void InstallUIMainWnd::InitWindow() {

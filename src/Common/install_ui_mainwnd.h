@@ -1,6 +1,8 @@
 // The installer's main window: binds the named controls of
-// "InstallMainWnd.xml", loads the product configuration at start, reacts to
-// its buttons, keeps the settings panel, starts the installation, shows the
+// "InstallMainWnd.xml", loads the product configuration at start (on a
+// display with the connecting window up while the service keeps it
+// waiting: ui/connecting_wnd.h), reacts to its buttons, keeps the settings
+// panel, starts the installation, shows the
 // progress the installation reports, switches between the setting page, the
 // running page and the finish page, and ends the process.
 //
@@ -150,6 +152,9 @@ public:
   void setMessageBoxObserver(std::function<void(ui::MessageKind)> observer) {
     messageBoxObserver_ = std::move(observer);
   }
+  // What Cancel in the connecting window does (main thread; it does not
+  // return): by default the process ends with kExitCode. Set before create.
+  void setConnectingCancelled(std::function<void()> cancelled) { connectingCancelled_ = std::move(cancelled); }
   unsigned slidePeriod() const { return slidePeriod_; }
   const std::string& installSubfolder() const { return installSubfolder_; }
   int thankYouLanguage() const { return thankYouLanguage_; }
@@ -197,6 +202,7 @@ private:
   float freeSpaceGb_ = 0.0f;
   FreeSpaceSource freeSpaceSource_; // main thread; empty: the file system's
   std::function<void(ui::MessageKind)> messageBoxObserver_; // set before use, then only read
+  std::function<void()> connectingCancelled_;               // set before create
 
   kit::Button* closeButton_ = nullptr;
   kit::Button* minButton_ = nullptr;

@@ -92,6 +92,8 @@ bool UnattendedInstall::open(kit::HeadlessHost& host, InstallUIMainWnd& window) 
   window.setMessageBoxObserver([this](ui::MessageKind kind) { messageBoxRaised(kind); });
   host.setModalDriver([this](kit::WindowCore& box) { closeBox(box); });
 
+  // The configuration service may keep the start waiting for a while.
+  writeLine(terminal_, "connecting to the configuration service...");
   if (!window.create(host, nullptr, {"Zendrik Setup"})) {
     writeLine(errors_, "zendrik-setup: the installer window could not be built");
     return false;
