@@ -5,9 +5,6 @@
 
 #include "ui/alient_wnd.h"
 #include "ui/connecting_wnd.h"
-#include "ui/process_exit.h"
-#include "Common/language_table.h"
-#include "Common/ui_language.h"
 #include "Common/install_paths.h"
 #include "Common/main_window_messages.h"
 #include "ui/slide_show.h"
@@ -100,16 +97,14 @@ void InstallUIMainWnd::loadConfiguration() {
     if (const kit::Control* control = findControl(name)) return control->text();
     return std::nullopt;
   };
-  if (host().isHeadless()) {
+  if (connecting_ == nullptr) {
     configuration_->load(labels);
     return;
   }
-  // On a display the server attempts may take a minute when the service
-  // accepts but does not answer: the connecting window shows meanwhile.
+  // The server attempts may take a minute when the service accepts but does
+  // not answer: the connecting window stays up and answers meanwhile.
   CConfigure& configuration = *configuration_;
-  ui::ConnectingWnd::showWhile(host(), countryOf(userDefaultUILanguage()).languageIndex,
-                               [&configuration] { configuration.loadFromServer(); },
-                               connectingCancelled_ ? connectingCancelled_ : [] { ui::endProcessNow(kExitCode); });
+  connecting_->waitFor([&configuration] { configuration.loadFromServer(); });
   if (!configuration_->isLoaded()) configuration_->loadFromFile(labels);
 }
 

@@ -1,6 +1,5 @@
 #include "ui/connecting_wnd.h"
 
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -9,47 +8,28 @@
 
 namespace zk::ui {
 
-namespace {
+bool ConnectingWnd::open(kit::Host& host, int languageIndex) {
+  languageIndex_ = languageIndex;
+  if (!create(host, nullptr, {kTitle})) return false;
+  centerWindow();
+  showWindow(true, true);
+  return true;
+}
 
-// What the work's end and the loop share; the work's last task may run
-// after showWhile returned (when no loop was needed), so it is shared.
-struct Wait {
-  kit::NestedLoop loop;
-  bool looping = false; // main thread
-};
-
-} // namespace
-
-ConnectingWnd::ConnectingWnd(int languageIndex, std::function<void()> cancelled)
-    : languageIndex_(languageIndex), cancelled_(std::move(cancelled)) {}
-
-void ConnectingWnd::showWhile(kit::Host& host, int languageIndex, std::function<void()> work,
-                              std::function<void()> cancelled) {
-  auto wait = std::make_shared<Wait>();
-  std::promise<void> done;
-  std::future<void> finished = done.get_future();
-  std::thread worker([&host, wait, work = std::move(work), done = std::move(done)]() mutable {
+void ConnectingWnd::waitFor(const std::function<void()>& work) {
+  if (!isCreated()) {
     work();
-    done.set_value();
-    host.post([&host, wait] {
-      if (wait->looping) host.endNested(wait->loop, 0);
-    });
-  });
-  if (finished.wait_for(kGrace) == std::future_status::ready) {
-    worker.join();
     return;
   }
-  ConnectingWnd window(languageIndex, std::move(cancelled));
-  if (window.create(host, nullptr, {kTitle})) {
-    window.centerWindow();
-    window.showWindow(true, true);
-    // The work's task that ends the loop is posted to it, so it cannot
-    // have run yet: the loop always sees it.
-    wait->looping = true;
-    host.runNested(wait->loop, &window.core());
-    wait->looping = false;
-    window.showWindow(false, false);
-  }
+  // The work's last task ends the loop; it is posted to the loop, so it
+  // cannot run before the loop does.
+  auto loop = std::make_shared<kit::NestedLoop>();
+  kit::Host& loopHost = host();
+  std::thread worker([&work, &loopHost, loop] {
+    work();
+    loopHost.post([&loopHost, loop] { loopHost.endNested(*loop, 0); });
+  });
+  loopHost.runNested(*loop, &core());
   worker.join();
 }
 
