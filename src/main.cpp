@@ -79,6 +79,8 @@ int runWindow(platform::SingleInstance& instance) {
   });
   const int language = zk::installer::countryOf(zk::installer::userDefaultUILanguage()).languageIndex;
   zk::installer::InstallUIMainWnd window;
+  // SIGTERM is answered from here on, also while the configuration loads.
+  endOnTermination(*host, instance.socketPath(), zk::installer::InstallUIMainWnd::kExitCode);
   if (connecting->open(*host, language)) window.setConnectingWindow(connecting.get());
   if (!window.create(*host, nullptr, {"Zendrik Setup"})) return 1;
   window.setConnectingWindow(nullptr);
@@ -97,7 +99,6 @@ int runWindow(platform::SingleInstance& instance) {
   LOG(INFO) << " [Single Instance]: " << (instance.serving() ? "answering present requests at "
                                                                 : "cannot answer present requests at ")
             << instance.socketPath();
-  endOnTermination(*host, instance.socketPath(), zk::installer::InstallUIMainWnd::kExitCode);
   return endRun(window, host->run());
 }
 

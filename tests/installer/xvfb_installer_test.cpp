@@ -2,15 +2,8 @@
 // its states (collapsed, settings, licence, the close question) in English
 // and German, and the folder chooser behind Browse. Screenshots stay in
 // the build folder under tests/installer_artefacts/.
-#include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
 #include <csignal>
-#include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,6 +13,7 @@
 
 #include "support/child_process.h"
 #include "support/eventually.h"
+#include "support/silent_service.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 #include "support/xvfb_display.h"
@@ -172,64 +166,12 @@ TEST_P(XvfbInstaller, StatesOfTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, XvfbInstaller, ::testing::Values("en", "de"));
 
-// A configuration service that takes every connection and never answers (a
-// firewall that drops packets, a captive portal, a dead proxy): each
-// accepted connection is held open until the object goes.
-class SilentService {
-public:
-  SilentService() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("the silent service cannot listen");
-    }
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] {
-      while (!stopping_) {
-        pollfd ready{listener_, POLLIN, 0};
-        if (::poll(&ready, 1, 50) <= 0) continue;
-        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) continue;
-        std::lock_guard lock(mutex_);
-        connections_.push_back(connection);
-      }
-    });
-  }
-  ~SilentService() {
-    stopping_ = true;
-    acceptor_.join();
-    for (const int connection : connections_) ::close(connection);
-    ::close(listener_);
-  }
-  SilentService(const SilentService&) = delete;
-  SilentService& operator=(const SilentService&) = delete;
-
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  size_t accepted() {
-    std::lock_guard lock(mutex_);
-    return connections_.size();
-  }
-
-private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::mutex mutex_;
-  std::vector<int> connections_; // guarded by mutex_
-  std::thread acceptor_;
-};
-
 // Against a service that keeps the installer waiting, the connecting window
 // is on the screen while the first request still waits for its answer, and
 // the main window takes its place once every attempt has given up. The
 // clock runs twice as fast, so the attempts end in about half a minute.
 TEST_F(XvfbInstaller, TheConnectingWindowShowsWhileTheServiceIsSilent) {
-  SilentService silent;
+  zk::test::SilentService silent;
   start("de_DE.UTF-8", {"ZK_WEBLOG_URL=" + silent.url(), "ZK_CLOCK_SPEED=2"}, kConnectingTitle);
   EXPECT_LE(silent.accepted(), 1u) << "the first request has already given up";
   EXPECT_TRUE(display->visibleWindow(kMainTitle).empty());
@@ -256,7 +198,7 @@ TEST_F(XvfbInstaller, TheConnectingWindowShowsWhileTheServiceIsSilent) {
 // Cancel in the connecting window ends the run at once, as the close button
 // would before an installation, instead of after the attempts.
 TEST_F(XvfbInstaller, CancelWhileConnectingEndsTheRun) {
-  SilentService silent;
+  zk::test::SilentService silent;
   start("C.UTF-8", {"ZK_WEBLOG_URL=" + silent.url()}, kConnectingTitle);
   click(kCancelX, kCancelY);
   ASSERT_TRUE(eventually([&] { return !installer->running(); })) << readFile(dir.file("installer.out"));

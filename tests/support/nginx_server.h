@@ -64,7 +64,6 @@ public:
 private:
   void makeCertificate();
   void writeConfig() const;
-  bool start(std::string& failure);
 
   std::string root_;
   NginxOptions options_;

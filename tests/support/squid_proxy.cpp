@@ -1,13 +1,11 @@
 #include "support/squid_proxy.h"
 
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
+#include "support/listening_server.h"
 #include "support/test_files.h"
 
 namespace zk::test {
@@ -17,7 +15,6 @@ namespace {
 constexpr const char* kSquid = "/usr/sbin/squid";
 constexpr auto kStartLimit = std::chrono::seconds(30);
 constexpr auto kStopGrace = std::chrono::seconds(5);
-constexpr int kStartAttempts = 5;
 
 } // namespace
 
@@ -26,12 +23,17 @@ SquidProxy::SquidProxy(SquidOptions options) : options_(std::move(options)) {
   std::ofstream hosts(folder_.file("hosts"));
   for (const std::string& host : options_.hosts) hosts << "127.0.0.1 " << host << "\n";
   if (!hosts.flush()) throw std::runtime_error("cannot write " + folder_.file("hosts"));
-  std::string failure;
-  for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-    if (start(failure)) return;
-    if (failure.find("Address already in use") == std::string::npos) break;
-  }
-  throw std::runtime_error("squid did not start: " + failure);
+  const ListeningServerPlan plan{"squid", folder_.file("squid.pid"), kStartLimit,
+                                 [this](int port) {
+                                   port_ = port;
+                                   writeConfig();
+                                   // -N: no daemon, so the PID we hold is squid's own.
+                                   return std::make_unique<ChildProcess>(
+                                       std::vector<std::string>{kSquid, "-N", "-f", folder_.file("squid.conf")},
+                                       folder_.file("stdout.log"));
+                                 },
+                                 [this] { return readFile(folder_.file("cache.log")) + readFile(folder_.file("stdout.log")); }};
+  process_ = startListeningServer(plan, port_);
 }
 
 SquidProxy::~SquidProxy() {
@@ -63,33 +65,6 @@ void SquidProxy::writeConfig() const {
          << "acl test_client src 127.0.0.1\n"
          << (options_.refuse ? "http_access deny all\n" : "http_access allow test_client\nhttp_access deny all\n");
   if (!config.flush()) throw std::runtime_error("cannot write " + folder_.file("squid.conf"));
-}
-
-bool SquidProxy::start(std::string& failure) {
-  port_ = freeLoopbackPort();
-  writeConfig();
-  const std::string pidFile = folder_.file("squid.pid");
-  std::remove(pidFile.c_str());
-  // -N: no daemon, so the PID we hold is squid's own.
-  process_ = std::make_unique<ChildProcess>(std::vector<std::string>{kSquid, "-N", "-f", folder_.file("squid.conf")},
-                                            folder_.file("stdout.log"));
-  // Squid writes its pid file once it listens.
-  const std::string expectedPid = std::to_string(process_->pid()) + "\n";
-  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (!process_->running()) {
-      failure = "squid exited during start-up:\n" + readFile(folder_.file("cache.log")) +
-                readFile(folder_.file("stdout.log"));
-      process_.reset();
-      return false;
-    }
-    if (readFile(pidFile) == expectedPid && loopbackPortAccepts(port_)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  failure = "squid did not accept connections on port " + std::to_string(port_) + " in time:\n" +
-            readFile(folder_.file("cache.log"));
-  process_.reset();
-  return false;
 }
 
 } // namespace zk::test

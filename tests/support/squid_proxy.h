@@ -48,7 +48,6 @@ public:
 
 private:
   void writeConfig() const;
-  bool start(std::string& failure);
 
   SquidOptions options_;
   TempDir folder_;

@@ -22,6 +22,7 @@
 #include "support/file_size_limit.h"
 #include "support/nginx_server.h"
 #include "support/product_configuration.h"
+#include "support/silent_service.h"
 #include "support/squid_proxy.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
@@ -569,6 +570,31 @@ TEST_F(UnattendedRun, BadArgumentsAreRefusedBeforeAnythingStarts) {
     EXPECT_NE(outcome.output.find(c.reason), std::string::npos) << outcome.output;
   }
   EXPECT_TRUE(services_.records().empty());
+}
+
+// A configuration service that keeps the run waiting: the terminal says at
+// once what the run waits for, while the first request still waits for its
+// answer; the progress follows once the attempts have given up.
+TEST_F(UnattendedRun, SaysAtOnceThatItIsConnecting) {
+  zk::test::SilentService silent;
+  // The clock at twice the speed, so that the attempts end in about half a
+  // minute. The package's own configuration, taken after them, names hosts
+  // under .example: a proxy where nothing listens keeps them off the network.
+  const auto setup = start("silent", {"--unattended", "--accept-license"}, servedProduct(), "ZK_CLOCK_SPEED=2",
+                           {"env", "ZK_WEBLOG_URL=" + silent.url(), "http_proxy=" + zk::test::unreachableUrl()});
+  const std::string line = "connecting to the configuration service...\n";
+  ASSERT_TRUE(zk::test::eventually([&] { return readFile(outputPath("silent")).find(line) != std::string::npos; }))
+      << readFile(outputPath("silent"));
+  EXPECT_LE(silent.accepted(), 1u) << "the first request has already given up";
+  EXPECT_TRUE(setup->running());
+  EXPECT_TRUE(progressLines(readFile(outputPath("silent"))).empty());
+
+  // The attempts give up; the package's configuration then names no
+  // reachable download, and the run ends as it did before.
+  const Outcome outcome = finish("silent", *setup);
+  EXPECT_EQ(outcome.code, 10) << outcome.output;
+  EXPECT_EQ(outcome.output.find(line), 0u) << outcome.output;
+  EXPECT_GE(silent.accepted(), 3u) << outcome.output;
 }
 
 // Behind a company proxy: every address (the services and the download
