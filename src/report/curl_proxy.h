@@ -40,6 +40,18 @@ using EnvironmentLookup = std::function<std::string(const char* name)>;
 // not given).
 ProxyChoice chooseProxy(std::string_view url, const EnvironmentLookup& environment = {});
 
+// The proxy a request to url goes through: chooseProxy's, or empty when its
+// no_proxy list names the address's host (libcurl's rules: "*" for every
+// host, else a name that is the host or a domain above it, with or without
+// a leading dot, or the host's IP address as written). For messages: the
+// request itself leaves the matching to libcurl.
+std::string proxyInUse(std::string_view url, const EnvironmentLookup& environment = {});
+
+// The proxy as it may be shown to the user: without the user name and
+// password that its address may carry ("http://u:p@host:3128" gives
+// "http://host:3128").
+std::string proxyForDisplay(std::string_view proxy);
+
 // Sets CURLOPT_PROXY and CURLOPT_NOPROXY on handle from chooseProxy(url),
 // and the CA bundle of ZK_CA_BUNDLE (when set) for a proxy reached over
 // TLS. A proxy or no_proxy list the choice leaves empty is reset to

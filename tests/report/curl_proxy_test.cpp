@@ -49,4 +49,43 @@ TEST(ChooseProxy, TakesTheVariablesADesktopSets) {
   }
 }
 
+// What a message names as the proxy of an address.
+TEST(ChooseProxy, TheProxyInUseLeavesOutTheHostsOfNoProxy) {
+  const struct {
+    const char* url;
+    const char* noProxy;
+    const char* expected;
+  } cases[] = {
+      {"http://dl.zendrik.example/a", "", "http://p:3128"},
+      {"http://dl.zendrik.example/a", "*", ""},
+      {"http://dl.zendrik.example/a", "localhost,zendrik.example", ""},
+      {"http://dl.zendrik.example/a", ".zendrik.example", ""},
+      {"http://DL.Zendrik.Example:8080/a", "zendrik.example", ""},
+      {"http://dl.zendrik.example/a", "endrik.example", "http://p:3128"},
+      {"http://dl.zendrik.example/a", "dl.zendrik.example.org", "http://p:3128"},
+      {"http://user:pw@127.0.0.1:81/a", "localhost, 127.0.0.1", ""},
+      {"http://[::1]:81/a", "::1", ""},
+      {"http://127.0.0.2/a", "127.0.0.1", "http://p:3128"},
+  };
+  for (const auto& c : cases) {
+    const std::string inUse = zk::report::proxyInUse(c.url, [&](const char* name) -> std::string {
+      if (std::string(name) == "http_proxy") return "http://p:3128";
+      if (std::string(name) == "no_proxy") return c.noProxy;
+      return "";
+    });
+    EXPECT_EQ(inUse, c.expected) << c.url << " / " << c.noProxy;
+  }
+}
+
+TEST(ChooseProxy, ShownWithoutItsPassword) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://user:secret@proxy.corp:3128", "http://proxy.corp:3128"},
+      {"http://user@proxy.corp:3128/", "http://proxy.corp:3128/"},
+      {"proxy.corp:3128", "proxy.corp:3128"},
+      {"user:p%40ss@proxy.corp", "proxy.corp"},
+      {"http://proxy.corp:3128", "http://proxy.corp:3128"},
+  };
+  for (const auto& [proxy, shown] : cases) EXPECT_EQ(zk::report::proxyForDisplay(proxy), shown) << proxy;
+}
+
 } // namespace

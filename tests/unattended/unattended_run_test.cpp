@@ -604,6 +604,10 @@ TEST_F(UnattendedRun, SaysAtOnceThatItIsConnecting) {
 class ProxiedRun : public UnattendedRun {
 protected:
   static constexpr const char* kProxyOnlyHost = "zk-proxy-only.test";
+  // The clock runs only four times faster here: a tunnel through the proxy
+  // and a TLS handshake must fit in the engine's connect time-out (3 s of
+  // the clock), as they would on a real link.
+  static constexpr const char* kClockSpeed = "ZK_CLOCK_SPEED=4";
 
   // url with its "127.0.0.1" replaced by the proxy-only name.
   static std::string behindProxy(std::string url) {
@@ -613,11 +617,13 @@ protected:
     return url;
   }
 
-  // The run's environment: the proxy variables (in the given case) and
-  // every service address behind the proxy.
-  std::vector<std::string> proxiedEnvironment(const std::string& proxyUrl, bool upperCase) const {
+  // The run's environment: the proxy variables (in the given case), every
+  // service address behind the proxy, and the CA bundle.
+  std::vector<std::string> proxiedEnvironment(const std::string& proxyUrl, bool upperCase,
+                                              const std::string& caBundle = {}) const {
     const std::string web = behindProxy(services_.url());
     return {"env",
+            "ZK_CA_BUNDLE=" + caBundle,
             std::string(upperCase ? "HTTP_PROXY=" : "http_proxy=") + proxyUrl,
             std::string(upperCase ? "HTTPS_PROXY=" : "https_proxy=") + proxyUrl,
             "ZK_WEBLOG_URL=" + web,
@@ -646,8 +652,8 @@ TEST_F(ProxiedRun, EveryRequestGoesThroughTheProxy) {
     zk::test::SquidProxy proxy({{kProxyOnlyHost}}); // a log of this run's own
     Product product = servedProduct();
     product.downloadUrl = c.downloadUrl;
-    const Outcome outcome = run(c.name, {"--unattended", "--accept-license"}, product,
-                                "ZK_CA_BUNDLE=" + c.caBundle, proxiedEnvironment(proxy.url(), c.upperCase));
+    const Outcome outcome = run(c.name, {"--unattended", "--accept-license"}, product, kClockSpeed,
+                                proxiedEnvironment(proxy.url(), c.upperCase, c.caBundle));
     ASSERT_EQ(outcome.code, 0) << outcome.output << proxy.accessLog();
     EXPECT_GT(zk::test::fileSize(dir_.file(std::string(c.name) +
                                            "/programs/Zendrik/Zendrik Lumivo/Lumivo_NetFrameCheck.exe")),
@@ -676,8 +682,8 @@ TEST_F(ProxiedRun, TheServerIsVerifiedThroughTheTunnel) {
   zk::test::NginxServer stranger(dir_.file("www"), {true, "", kProxyOnlyHost});
   Product product = servedProduct();
   product.downloadUrl = behindProxy(secure.url("/lumivo/LumivoSetup.exe"));
-  const Outcome outcome = run("untrusted", {"--unattended", "--accept-license"}, product,
-                              "ZK_CA_BUNDLE=" + stranger.caBundlePath(), proxiedEnvironment(proxy.url(), false));
+  const Outcome outcome = run("untrusted", {"--unattended", "--accept-license"}, product, kClockSpeed,
+                              proxiedEnvironment(proxy.url(), false, stranger.caBundlePath()));
   EXPECT_EQ(outcome.code, 10) << outcome.output;
   EXPECT_NE(proxy.accessLog().find("CONNECT " + std::string(kProxyOnlyHost) + ":" + std::to_string(secure.port())),
             std::string::npos)
@@ -701,9 +707,11 @@ TEST_F(ProxiedRun, AProxyThatRefusesEndsTheRunWithAFailure) {
     Product product = servedProduct();
     product.downloadUrl = behindProxy(nginx_->url("/lumivo/LumivoSetup.exe"));
     const Outcome outcome =
-        run(c.name, {"--unattended", "--accept-license"}, product, "LC_ALL=C", proxiedEnvironment(c.proxyUrl, false));
+        run(c.name, {"--unattended", "--accept-license"}, product, kClockSpeed, proxiedEnvironment(c.proxyUrl, false));
     EXPECT_EQ(outcome.code, 10) << outcome.output;
     EXPECT_NE(outcome.output.find("(exit code 10)"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("the download went through the proxy " + c.proxyUrl), std::string::npos)
+        << outcome.output;
   }
   EXPECT_NE(refusing.accessLog().find("TCP_DENIED/403"), std::string::npos) << refusing.accessLog();
 }
