@@ -94,11 +94,16 @@ CConfigure::CConfigure(int downloaderId, int languageId, int siteId) : webLog_(C
 CConfigure::~CConfigure() = default;
 
 int CConfigure::load(const LabelLookup& labels) {
+  loadFromServer();
+  if (configState_ != CONFIG_LOADED) loadFromFile(labels);
+  return configState_ == CONFIG_LOADED ? 1 : 0;
+}
+
+int CConfigure::loadFromServer() {
   for (int attempt = 0; attempt < kServerAttempts && configState_ != CONFIG_LOADED; ++attempt) {
     GetDownloaderInfo();
     loadFromXML();
   }
-  if (configState_ != CONFIG_LOADED) loadFromFile(labels);
   return configState_ == CONFIG_LOADED ? 1 : 0;
 }
 

@@ -27,9 +27,11 @@
 //
 // Texts are UTF-8; nothing throws; results are the codes given per operation.
 //
-// Threads: the loading operations (load, GetDownloaderInfo, loadFromXML,
-// loadFromFile, clearContent) and printContent run on the main thread during
-// the main window's initialisation, before any other thread sees the object.
+// Threads: the loading operations (load, loadFromServer, GetDownloaderInfo,
+// loadFromXML, loadFromFile, clearContent) and printContent run during the
+// main window's initialisation, before any other thread sees the object:
+// on the main thread, or loadFromServer on one thread while the main thread
+// waits for it.
 // After that every field is read-only and may be read from any thread, except
 // urlList: the install flow appends to it (appendUrl) from its own thread,
 // so it is guarded by a lock and read as a copy (urlList()).
@@ -86,6 +88,12 @@ public:
   // when the package block itself is refused). Prints nothing: the caller
   // calls printContent once the diagnostic log is configured.
   int load(const LabelLookup& labels);
+
+  // The server part of load: the attempts alone, without the package
+  // block. 1 when loaded. The window run makes them on a thread of its own
+  // while a small window says that it is connecting; the main thread then
+  // waits for it and touches nothing of the object meanwhile.
+  int loadFromServer();
 
   // One QueryDownloader request (downloaderId as the software id,
   // languageId, siteId); the reply becomes serverReply (null when the

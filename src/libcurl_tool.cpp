@@ -10,6 +10,7 @@
 #include "download_thread.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
+#include "report/curl_proxy.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ CURLcode CLibcurlTool::applyCommonOptions(const std::string& url) {
   if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
   const std::string bundle = zk::platform::caBundle();
   if (code == CURLE_OK && !bundle.empty()) code = curl_easy_setopt(handle_, CURLOPT_CAINFO, bundle.c_str());
+  if (code == CURLE_OK) code = zk::report::applyProxy(handle_, url);
   return code;
 }
 

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <easylogging++.h>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include "Common/install_ui_mainwnd.h"
+#include "Common/language_table.h"
+#include "Common/ui_language.h"
 #include "Common/unattended_exit.h"
 #include "Common/unattended_install.h"
 #include "kit/embedded_package.h"
@@ -21,6 +24,7 @@
 #include "platform/single_instance.h"
 #include "report/log_setup.h"
 #include "report/user_log.h"
+#include "ui/connecting_wnd.h"
 #include "ui/process_exit.h"
 
 namespace {
@@ -65,10 +69,24 @@ int runWindow(platform::SingleInstance& instance) {
   }
   host->setPackage(&zk::kit::embeddedSkinPackage());
 
+  // Something on the screen before the main window is built and its
+  // configuration has come. Cancel there ends the run like the close button
+  // before an installation; the configuration request cannot be cut short.
+  auto connecting = std::make_unique<zk::ui::ConnectingWnd>([socket = instance.socketPath()] {
+    LOG(INFO) << " [Start]: cancelled while connecting to the configuration service";
+    ::unlink(socket.c_str());
+    zk::ui::endProcessNow(zk::installer::InstallUIMainWnd::kExitCode);
+  });
+  const int language = zk::installer::countryOf(zk::installer::userDefaultUILanguage()).languageIndex;
   zk::installer::InstallUIMainWnd window;
+  // SIGTERM is answered from here on, also while the configuration loads.
+  endOnTermination(*host, instance.socketPath(), zk::installer::InstallUIMainWnd::kExitCode);
+  if (connecting->open(*host, language)) window.setConnectingWindow(connecting.get());
   if (!window.create(*host, nullptr, {"Zendrik Setup"})) return 1;
+  window.setConnectingWindow(nullptr);
   window.centerWindow();
   window.showWindow(true, true);
+  connecting.reset();
 
   // A second start presents this window.
   instance.setOnPresent([&window, raw = host.get()] {
@@ -81,7 +99,6 @@ int runWindow(platform::SingleInstance& instance) {
   LOG(INFO) << " [Single Instance]: " << (instance.serving() ? "answering present requests at "
                                                                 : "cannot answer present requests at ")
             << instance.socketPath();
-  endOnTermination(*host, instance.socketPath(), zk::installer::InstallUIMainWnd::kExitCode);
   return endRun(window, host->run());
 }
 

@@ -55,8 +55,11 @@ bool applyLanguage(const kit::SkinPackage& package, kit::WindowCore& window, int
   if (kit::LayoutBuilder(package).build(language.file, texts) != kit::BuildResult::ok) return false;
   kit::Control* install = texts.root->findByName("install_page");
   kit::Control* message = texts.root->findByName("message_page");
-  if (install && install->isContainer()) {
-    auto* group = static_cast<kit::Container*>(install);
+  kit::Control* connecting = texts.root->findByName("connecting_page");
+  // The labels of these groups name the controls they fill.
+  for (kit::Control* page : {install, connecting}) {
+    if (page == nullptr || !page->isContainer()) continue;
+    auto* group = static_cast<kit::Container*>(page);
     for (int i = group->count() - 1; i >= 0; --i) {
       kit::Control* label = group->childAt(i);
       if (kit::Control* target = window.findControl(label->name())) target->setText(label->text());
@@ -72,7 +75,7 @@ bool applyLanguage(const kit::SkinPackage& package, kit::WindowCore& window, int
       if (kit::Control* target = window.findControl(control)) target->setText(textOf(message, key));
     }
   }
-  return install || message;
+  return install || message || connecting;
 }
 
 } // namespace zk::kitview

@@ -1,8 +1,8 @@
 // The texts of a language, applied to a window of zk-kitview the way the
-// installer's windows apply them: the "install_page" labels of the
-// language file set the texts of the controls of the same name (last to
-// first), the licence holder's text goes to "license_text", and a message
-// box gets the texts of the close question.
+// installer's windows apply them: the "install_page" and "connecting_page"
+// labels of the language file set the texts of the controls of the same
+// name (last to first), the licence holder's text goes to "license_text",
+// and a message box gets the texts of the close question.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ui/alient_wnd.h"
+#include "ui/connecting_wnd.h"
 #include "Common/install_paths.h"
 #include "Common/main_window_messages.h"
 #include "ui/slide_show.h"
@@ -92,10 +93,19 @@ void InstallUIMainWnd::loadConfiguration() {
   const int siteId = CConfigure::labelInt(labelText("Site_id"));
   configuration_ = std::make_unique<CConfigure>(kDownloaderId, kLanguageId, siteId);
   workFolder_ = std::make_unique<CWorkFolder>(*configuration_);
-  configuration_->load([this](std::string_view name) -> std::optional<std::string> {
+  const CConfigure::LabelLookup labels = [this](std::string_view name) -> std::optional<std::string> {
     if (const kit::Control* control = findControl(name)) return control->text();
     return std::nullopt;
-  });
+  };
+  if (connecting_ == nullptr) {
+    configuration_->load(labels);
+    return;
+  }
+  // The server attempts may take a minute when the service accepts but does
+  // not answer: the connecting window stays up and answers meanwhile.
+  CConfigure& configuration = *configuration_;
+  connecting_->waitFor([&configuration] { configuration.loadFromServer(); });
+  if (!configuration_->isLoaded()) configuration_->loadFromFile(labels);
 }
 
 void InstallUIMainWnd::InitWindow() {

@@ -1,6 +1,8 @@
 // The installer's main window: binds the named controls of
-// "InstallMainWnd.xml", loads the product configuration at start, reacts to
-// its buttons, keeps the settings panel, starts the installation, shows the
+// "InstallMainWnd.xml", loads the product configuration at start (on a
+// display with the connecting window up: ui/connecting_wnd.h), reacts to
+// its buttons, keeps the settings
+// panel, starts the installation, shows the
 // progress the installation reports, switches between the setting page, the
 // running page and the finish page, and ends the process.
 //
@@ -45,6 +47,7 @@ class Text;
 } // namespace zk::kit
 
 namespace zk::ui {
+class ConnectingWnd;
 class SlideShow;
 } // namespace zk::ui
 
@@ -150,6 +153,10 @@ public:
   void setMessageBoxObserver(std::function<void(ui::MessageKind)> observer) {
     messageBoxObserver_ = std::move(observer);
   }
+  // The connecting window that stays up while the configuration loads
+  // (not owned; null: the configuration loads without one). Set before
+  // create.
+  void setConnectingWindow(ui::ConnectingWnd* connecting) { connecting_ = connecting; }
   unsigned slidePeriod() const { return slidePeriod_; }
   const std::string& installSubfolder() const { return installSubfolder_; }
   int thankYouLanguage() const { return thankYouLanguage_; }
@@ -197,6 +204,7 @@ private:
   float freeSpaceGb_ = 0.0f;
   FreeSpaceSource freeSpaceSource_; // main thread; empty: the file system's
   std::function<void(ui::MessageKind)> messageBoxObserver_; // set before use, then only read
+  ui::ConnectingWnd* connecting_ = nullptr;                 // set before create
 
   kit::Button* closeButton_ = nullptr;
   kit::Button* minButton_ = nullptr;

@@ -43,6 +43,7 @@ LanguageFileResult readLanguageFile(const kit::SkinPackage& package, std::string
   }
   out.installPage = groupOf(*tree.root, "install_page");
   out.messagePage = groupOf(*tree.root, "message_page");
+  out.connectingPage = groupOf(*tree.root, "connecting_page");
   return LanguageFileResult::ok;
 }
 

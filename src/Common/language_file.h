@@ -35,6 +35,9 @@ struct LanguageFile {
   // no such group.
   std::optional<std::vector<LanguageLabel>> installPage;
   std::optional<std::vector<LanguageLabel>> messagePage;
+  // "connecting_page": one label per text of the connecting window, named
+  // after its control.
+  std::optional<std::vector<LanguageLabel>> connectingPage;
 
   // The text of the first "message_page" label of that name; empty when the
   // group or the label is missing.

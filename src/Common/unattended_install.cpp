@@ -14,6 +14,7 @@
 #include "kit/headless_window.h"
 #include "kit/progress.h"
 #include "kit/text_markup.h"
+#include "report/curl_proxy.h"
 #include "report/user_log.h"
 
 namespace zk::installer {
@@ -92,6 +93,8 @@ bool UnattendedInstall::open(kit::HeadlessHost& host, InstallUIMainWnd& window) 
   window.setMessageBoxObserver([this](ui::MessageKind kind) { messageBoxRaised(kind); });
   host.setModalDriver([this](kit::WindowCore& box) { closeBox(box); });
 
+  // The configuration service may keep the start waiting for a while.
+  writeLine(terminal_, "connecting to the configuration service...");
   if (!window.create(host, nullptr, {"Zendrik Setup"})) {
     writeLine(errors_, "zendrik-setup: the installer window could not be built");
     return false;
@@ -180,6 +183,18 @@ void UnattendedInstall::writeResult(int code) {
   writeLine(errors_, "zendrik-setup: " + std::string(unattendedExitMeaning(exit)) + " (exit code " +
                          std::to_string(code) + ")");
   if (!boxText.empty()) writeLine(errors_, "zendrik-setup: the installer says: " + boxText);
+  // Behind a proxy, a refusal of the proxy looks like a server that cannot
+  // be reached: say which proxy the requests went through.
+  const bool network = exit == UnattendedExit::noDownload || exit == UnattendedExit::networkLost ||
+                       exit == UnattendedExit::downloadStalled;
+  const CConfigure* configuration = window_->configuration();
+  if (network && configuration != nullptr) {
+    const std::string proxy = report::proxyInUse(configuration->downloadUrl());
+    if (!proxy.empty()) {
+      writeLine(errors_, "zendrik-setup: the download went through the proxy " + report::proxyForDisplay(proxy) +
+                             " (see http_proxy, https_proxy and no_proxy)");
+    }
+  }
 }
 
 void UnattendedInstall::postEvent(const std::string& category, const std::string& action,

@@ -67,6 +67,9 @@ const std::vector<SettingInfo>& settingsTable() {
        "PEM file of the Ed25519 public keys a downloaded setup program must be signed by (replaces the package's; "
        "empty: the package's keys, and without those no signature is required)",
        ""},
+      {"http_proxy", "proxy for http addresses (also HTTP_PROXY; all_proxy/ALL_PROXY for any address)", ""},
+      {"https_proxy", "proxy for https addresses, reached with CONNECT (also HTTPS_PROXY)", ""},
+      {"no_proxy", "hosts reached without the proxy, comma-separated (also NO_PROXY)", ""},
       {"ZK_SYSTEMCTL", "systemctl program that stops the maker's services before installing", "/usr/bin/systemctl"},
       {"ZK_URL_OPENER", "program that opens a web page with the desktop's default handler", "xdg-open"},
       {"TMPDIR", "the temporary folder (work folder and log live below it)", tempFolder.c_str()},

@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 #include "report/client_log.h"
 #include "report/curl_global.h"
+#include "report/curl_proxy.h"
 
 namespace zk::report {
 
@@ -76,6 +77,7 @@ int CurlPoster::post(const std::string& url, const std::string& header, const st
   CURL* h = handle_.get();
   if (h == nullptr) return CURLE_FAILED_INIT;
   CURLcode code = curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  if (code == CURLE_OK) code = applyProxy(h, url);
   if (code != CURLE_OK) return code;
 
   std::unique_ptr<curl_slist, SlistDeleter> headers;

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "report/curl_global.h"
+#include "report/curl_proxy.h"
 #include "report/query_text.h"
 
 namespace zk::report {
@@ -94,6 +95,7 @@ int httpGet(const std::string& url, std::string& reply) {
   const std::string bundle = platform::caBundle();
   CURL* h = handle.get();
   CURLcode code = curl_easy_setopt(h, CURLOPT_URL, escaped.c_str());
+  if (code == CURLE_OK) code = applyProxy(h, escaped);
   if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   // Sends "Accept-Encoding: gzip, deflate" and decodes what comes back.
   if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");

@@ -7,8 +7,8 @@
 // made within 6000 ms and the answer may pause for at most 6000 ms between
 // received pieces (both clock milliseconds, see platform/clock.h). Redirects
 // are followed (http and https only); TLS peers are always verified
-// (ZK_CA_BUNDLE names the CA bundle when set); a proxy configured in the
-// environment is used.
+// (ZK_CA_BUNDLE names the CA bundle when set); the proxy of the environment
+// is used (curl_proxy.h).
 //
 // The address is escaped for the request line first (escapeForRequestLine in
 // query_text.h), so a raw text in the query reaches the server intact.

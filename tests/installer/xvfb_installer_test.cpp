@@ -13,6 +13,7 @@
 
 #include "support/child_process.h"
 #include "support/eventually.h"
+#include "support/silent_service.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 #include "support/xvfb_display.h"
@@ -36,18 +37,23 @@ protected:
     std::filesystem::create_directories(artefacts);
   }
 
-  void start(const std::string& locale) {
+  // Starts the installer and waits for the first window whose title
+  // matches: the main window unless told otherwise. extra settings come
+  // after the defaults and win over them.
+  void start(const std::string& locale, const std::vector<std::string>& extra = {},
+             const std::string& title = kMainTitle) {
     const std::string closed = "http://127.0.0.1:9";
-    installer = std::make_unique<ChildProcess>(
-        display->onDisplay({ZK_SETUP_PATH},
-                           {"XDG_RUNTIME_DIR=" + dir.path(), "TMPDIR=" + dir.path(),
-                            "ZK_REGISTRY_DIR=" + dir.file("registry"), "ZK_PROGRAM_FILES=" + dir.file("programs"),
-                            "ZK_WEBLOG_URL=" + closed, "ZK_SERVICE_ADDRESS_URL=" + closed + "/a.txt",
-                            "ZK_ANALYTICS_URL=" + closed + "/collect", "ZK_GEOLOCATION_URL=" + closed + "/csv",
-                            "LC_ALL=" + locale}),
-        dir.file("installer.out"));
+    std::vector<std::string> environment = {
+        "XDG_RUNTIME_DIR=" + dir.path(), "TMPDIR=" + dir.path(),
+        "ZK_REGISTRY_DIR=" + dir.file("registry"), "ZK_PROGRAM_FILES=" + dir.file("programs"),
+        "ZK_WEBLOG_URL=" + closed, "ZK_SERVICE_ADDRESS_URL=" + closed + "/a.txt",
+        "ZK_ANALYTICS_URL=" + closed + "/collect", "ZK_GEOLOCATION_URL=" + closed + "/csv",
+        "LC_ALL=" + locale};
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    installer = std::make_unique<ChildProcess>(display->onDisplay({ZK_SETUP_PATH}, environment),
+                                               dir.file("installer.out"));
     ASSERT_TRUE(eventually([&] {
-      window = display->visibleWindow("^Zendrik Setup$");
+      window = display->visibleWindow(title);
       return !window.empty();
     })) << readFile(dir.file("installer.out"));
   }
@@ -101,11 +107,15 @@ protected:
     if (installer) installer->stop(SIGTERM, std::chrono::seconds(10));
   }
 
+  static constexpr const char* kMainTitle = "^Zendrik Setup$";
+  static constexpr const char* kConnectingTitle = "^Zendrik Setup: connecting$";
+
   // Points of the layout, in window coordinates.
   static constexpr int kSettingsX = 575, kSettingsY = 323;
   static constexpr int kLicenceX = 290, kLicenceY = 319;
   static constexpr int kCloseX = 630, kCloseY = 20;
   static constexpr int kBrowseX = 565, kBrowseY = 481;
+  static constexpr int kCancelX = 381, kCancelY = 138; // of the connecting window
 
   const std::string artefacts = "installer_artefacts/";
   zk::test::TempDir dir;
@@ -155,5 +165,45 @@ TEST_P(XvfbInstaller, StatesOfTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, XvfbInstaller, ::testing::Values("en", "de"));
+
+// Against a service that keeps the installer waiting, the connecting window
+// is on the screen while the first request still waits for its answer, and
+// the main window takes its place once every attempt has given up. The
+// clock runs twice as fast, so the attempts end in about half a minute.
+TEST_F(XvfbInstaller, TheConnectingWindowShowsWhileTheServiceIsSilent) {
+  zk::test::SilentService silent;
+  start("de_DE.UTF-8", {"ZK_WEBLOG_URL=" + silent.url(), "ZK_CLOCK_SPEED=2"}, kConnectingTitle);
+  EXPECT_LE(silent.accepted(), 1u) << "the first request has already given up";
+  EXPECT_TRUE(display->visibleWindow(kMainTitle).empty());
+  const Geometry connecting = geometry();
+  EXPECT_EQ(connecting.width, 460);
+  EXPECT_EQ(connecting.height, 170);
+  screenshot("connecting_de");
+
+  // A guard against a hang, not a measure of speed.
+  std::string main;
+  ASSERT_TRUE(eventually(
+      [&] {
+        main = display->visibleWindow(kMainTitle);
+        return !main.empty();
+      },
+      std::chrono::seconds(180)))
+      << readFile(dir.file("installer.out"));
+  EXPECT_GE(silent.accepted(), 3u) << "each of the three attempts asks the service";
+  EXPECT_TRUE(eventually([&] { return display->visibleWindow(kConnectingTitle).empty(); }));
+  window = main;
+  EXPECT_TRUE(eventually([&] { return geometry().height == 360; })) << geometry().height;
+}
+
+// Cancel in the connecting window ends the run at once, as the close button
+// would before an installation, instead of after the attempts.
+TEST_F(XvfbInstaller, CancelWhileConnectingEndsTheRun) {
+  zk::test::SilentService silent;
+  start("C.UTF-8", {"ZK_WEBLOG_URL=" + silent.url()}, kConnectingTitle);
+  click(kCancelX, kCancelY);
+  ASSERT_TRUE(eventually([&] { return !installer->running(); })) << readFile(dir.file("installer.out"));
+  const int status = *installer->waitStatus();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
 
 } // namespace

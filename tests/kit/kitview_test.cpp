@@ -44,6 +44,7 @@ TEST(Kitview, RendersWindowsWithoutADisplay) {
       {{"--select", "main_tablayout=1", "--size", "650,360", "InstallMainWnd.xml"}, 650, 360},
       {{"--lang", "de", "MessageBox.xml"}, 500, 190},
       {{"transWnd.xml"}, 320, 320},
+      {{"--lang", "ru", "Connecting.xml"}, 460, 170},
   };
   int n = 0;
   for (const auto& c : cases) {

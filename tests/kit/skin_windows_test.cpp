@@ -59,6 +59,7 @@ TEST_F(SkinWindows, EveryWindowBuildsWithItsNamedControls) {
        {500, 190},
        {"closebtn", "minbtn", "btn_yes", "btn_no", "msg_describe", "msg_question", "iconimage"}},
       {"transWnd.xml", {320, 320}, {"foreImage", "outImage", "version"}},
+      {"Connecting.xml", {460, 170}, {"connecting_logo", "connecting_text", "connecting_cancel"}},
   };
   for (const auto& c : cases) {
     RecordingWindow window(c.layout);

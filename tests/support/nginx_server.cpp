@@ -1,11 +1,10 @@
 #include "support/nginx_server.h"
 
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
+#include "support/listening_server.h"
 #include "support/test_files.h"
 
 namespace zk::test {
@@ -15,21 +14,25 @@ namespace {
 constexpr const char* kNginx = "/usr/sbin/nginx";
 constexpr auto kStartLimit = std::chrono::seconds(20);
 constexpr auto kStopGrace = std::chrono::seconds(2);
-// Another process may take the port between freeLoopbackPort() and nginx's
-// bind; a few fresh ports make that harmless.
-constexpr int kStartAttempts = 5;
 
 } // namespace
 
 NginxServer::NginxServer(std::string root, NginxOptions options)
     : root_(std::move(root)), options_(std::move(options)) {
   if (options_.https) makeCertificate();
-  std::string failure;
-  for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-    if (start(failure)) return;
-    if (failure.find("Address already in use") == std::string::npos) break;
-  }
-  throw std::runtime_error("nginx did not start: " + failure);
+  const ListeningServerPlan plan{"nginx", folder_.file("nginx.pid"), kStartLimit,
+                                 [this](int port) {
+                                   port_ = port;
+                                   writeConfig();
+                                   // -e: the log nginx uses before it has read the
+                                   // config (else under /var/log).
+                                   return std::make_unique<ChildProcess>(
+                                       std::vector<std::string>{kNginx, "-c", folder_.file("nginx.conf"), "-p",
+                                                                folder_.path() + "/", "-e", folder_.file("error.log")},
+                                       folder_.file("stdout.log"));
+                                 },
+                                 [this] { return errorLog() + readFile(folder_.file("stdout.log")); }};
+  process_ = startListeningServer(plan, port_);
 }
 
 NginxServer::~NginxServer() {
@@ -50,11 +53,13 @@ std::string NginxServer::errorLog() const { return readFile(folder_.file("error.
 
 void NginxServer::makeCertificate() {
   // The certificate is its own CA: a client that trusts this file verifies
-  // the server for both names.
+  // the server for every name it was made for.
   const std::string log = folder_.file("openssl.log");
+  std::string names = "subjectAltName=IP:127.0.0.1,DNS:localhost";
+  if (!options_.certificateHost.empty()) names += ",DNS:" + options_.certificateHost;
   const int code = runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                               "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                               "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", folder_.file("key.pem"),
+                               "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", names,
+                               "-keyout", folder_.file("key.pem"),
                                "-out", folder_.file("cert.pem")},
                               log);
   if (code != 0) throw std::runtime_error("openssl could not make the test certificate:\n" + readFile(log));
@@ -89,33 +94,6 @@ void NginxServer::writeConfig() const {
   }
   config << options_.extraLocations << "\n  }\n}\n";
   if (!config.flush()) throw std::runtime_error("cannot write " + folder_.file("nginx.conf"));
-}
-
-bool NginxServer::start(std::string& failure) {
-  port_ = freeLoopbackPort();
-  writeConfig();
-  const std::string pidFile = folder_.file("nginx.pid");
-  std::remove(pidFile.c_str());
-  // -e: the log nginx uses before it has read the config (else under /var/log).
-  process_ = std::make_unique<ChildProcess>(std::vector<std::string>{kNginx, "-c", folder_.file("nginx.conf"), "-p",
-                                                                     folder_.path() + "/", "-e", folder_.file("error.log")},
-                                            folder_.file("stdout.log"));
-  // nginx writes the pid file only after it listens, so the pid file naming
-  // our child shows the port is nginx's and not someone else's.
-  const std::string expectedPid = std::to_string(process_->pid()) + "\n";
-  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (!process_->running()) {
-      failure = "nginx exited during start-up; error log:\n" + errorLog() + readFile(folder_.file("stdout.log"));
-      process_.reset();
-      return false;
-    }
-    if (readFile(pidFile) == expectedPid && loopbackPortAccepts(port_)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  failure = "nginx did not accept connections on port " + std::to_string(port_) + " in time; error log:\n" + errorLog();
-  process_.reset();
-  return false;
 }
 
 } // namespace zk::test

@@ -4,7 +4,8 @@
 // The server writes its configuration, pid file, error log and the five temp
 // folders into a temporary folder of its own, so nothing under /var is used.
 // It serves byte ranges (206, 416), If-Range and HEAD as nginx does. With
-// https, a self-signed certificate for 127.0.0.1 and localhost is made at
+// https, a self-signed certificate for 127.0.0.1 and localhost (and
+// certificateHost when given) is made at
 // start-up with the openssl command; caBundlePath() is the file a client
 // trusts to verify it.
 //
@@ -33,6 +34,9 @@ namespace zk::test {
 struct NginxOptions {
   bool https = false;
   std::string extraLocations{};
+  // A further host name the certificate is made for (a name that only a
+  // proxy of the test resolves); empty: none.
+  std::string certificateHost{};
 };
 
 class NginxServer {
@@ -60,7 +64,6 @@ public:
 private:
   void makeCertificate();
   void writeConfig() const;
-  bool start(std::string& failure);
 
   std::string root_;
   NginxOptions options_;

@@ -22,6 +22,8 @@
 #include "support/file_size_limit.h"
 #include "support/nginx_server.h"
 #include "support/product_configuration.h"
+#include "support/silent_service.h"
+#include "support/squid_proxy.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 #include "task_file.h"
@@ -666,6 +668,150 @@ TEST_F(UnattendedRun, BadArgumentsAreRefusedBeforeAnythingStarts) {
     EXPECT_NE(outcome.output.find(c.reason), std::string::npos) << outcome.output;
   }
   EXPECT_TRUE(services_.records().empty());
+}
+
+// A configuration service that keeps the run waiting: the terminal says at
+// once what the run waits for, while the first request still waits for its
+// answer; the progress follows once the attempts have given up.
+TEST_F(UnattendedRun, SaysAtOnceThatItIsConnecting) {
+  zk::test::SilentService silent;
+  // The clock at twice the speed, so that the attempts end in about half a
+  // minute. The package's own configuration, taken after them, names hosts
+  // under .example: a proxy where nothing listens keeps them off the network.
+  const auto setup = start("silent", {"--unattended", "--accept-license"}, servedProduct(), "ZK_CLOCK_SPEED=2",
+                           {"env", "ZK_WEBLOG_URL=" + silent.url(), "http_proxy=" + zk::test::unreachableUrl()});
+  const std::string line = "connecting to the configuration service...\n";
+  ASSERT_TRUE(zk::test::eventually([&] { return readFile(outputPath("silent")).find(line) != std::string::npos; }))
+      << readFile(outputPath("silent"));
+  EXPECT_LE(silent.accepted(), 1u) << "the first request has already given up";
+  EXPECT_TRUE(setup->running());
+  EXPECT_TRUE(progressLines(readFile(outputPath("silent"))).empty());
+
+  // The attempts give up; the package's configuration then names no
+  // reachable download, and the run ends as it did before.
+  const Outcome outcome = finish("silent", *setup);
+  EXPECT_EQ(outcome.code, 10) << outcome.output;
+  EXPECT_EQ(outcome.output.find(line), 0u) << outcome.output;
+  EXPECT_GE(silent.accepted(), 3u) << outcome.output;
+}
+
+// Behind a company proxy: every address (the services and the download
+// server) is under a host name that only the proxy resolves, so a request
+// that went around the proxy would fail. Over HTTP and over HTTPS, where the
+// proxy only tunnels and the installer still verifies the server.
+class ProxiedRun : public UnattendedRun {
+protected:
+  static constexpr const char* kProxyOnlyHost = "zk-proxy-only.test";
+  // The clock runs only four times faster here: a tunnel through the proxy
+  // and a TLS handshake must fit in the engine's connect time-out (3 s of
+  // the clock), as they would on a real link.
+  static constexpr const char* kClockSpeed = "ZK_CLOCK_SPEED=4";
+
+  // url with its "127.0.0.1" replaced by the proxy-only name.
+  static std::string behindProxy(std::string url) {
+    const size_t host = url.find("127.0.0.1");
+    EXPECT_NE(host, std::string::npos) << url;
+    if (host != std::string::npos) url.replace(host, 9, kProxyOnlyHost);
+    return url;
+  }
+
+  // The run's environment: the proxy variables (in the given case), every
+  // service address behind the proxy, and the CA bundle.
+  std::vector<std::string> proxiedEnvironment(const std::string& proxyUrl, bool upperCase,
+                                              const std::string& caBundle = {}) const {
+    const std::string web = behindProxy(services_.url());
+    return {"env",
+            "ZK_CA_BUNDLE=" + caBundle,
+            std::string(upperCase ? "HTTP_PROXY=" : "http_proxy=") + proxyUrl,
+            std::string(upperCase ? "HTTPS_PROXY=" : "https_proxy=") + proxyUrl,
+            "ZK_WEBLOG_URL=" + web,
+            "ZK_SERVICE_ADDRESS_URL=" + web + "/downloads/service/softwarelog.txt",
+            "ZK_GEOLOCATION_URL=" + web + "/csv",
+            "ZK_ANALYTICS_URL=" + web + "/collect"};
+  }
+};
+
+TEST_F(ProxiedRun, EveryRequestGoesThroughTheProxy) {
+  zk::test::NginxServer secure(dir_.file("www"), {true, "", kProxyOnlyHost});
+  const struct {
+    const char* name;
+    std::string downloadUrl;
+    std::string caBundle;
+    bool upperCase;
+    std::string tunnel; // what the proxy's log shows for the download
+  } cases[] = {
+      {"plain", behindProxy(nginx_->url("/lumivo/LumivoSetup.exe")), "", false,
+       "GET " + behindProxy(nginx_->url("/lumivo/LumivoSetup.exe"))},
+      {"tls", behindProxy(secure.url("/lumivo/LumivoSetup.exe")), secure.caBundlePath(), true,
+       "CONNECT " + std::string(kProxyOnlyHost) + ":" + std::to_string(secure.port())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zk::test::SquidProxy proxy({{kProxyOnlyHost}}); // a log of this run's own
+    Product product = servedProduct();
+    product.downloadUrl = c.downloadUrl;
+    const Outcome outcome = run(c.name, {"--unattended", "--accept-license"}, product, kClockSpeed,
+                                proxiedEnvironment(proxy.url(), c.upperCase, c.caBundle));
+    ASSERT_EQ(outcome.code, 0) << outcome.output << proxy.accessLog();
+    EXPECT_GT(zk::test::fileSize(dir_.file(std::string(c.name) +
+                                           "/programs/Zendrik/Zendrik Lumivo/Lumivo_NetFrameCheck.exe")),
+              0);
+    const std::string log = proxy.accessLog();
+    EXPECT_NE(log.find(c.tunnel), std::string::npos) << log;
+    // The services hear only what came through the proxy: the
+    // configuration, and the analytics hits.
+    const std::string web = behindProxy(services_.url());
+    EXPECT_NE(log.find("GET " + web + "/QueryDownloader"), std::string::npos) << log;
+    EXPECT_TRUE(services_.waitFor([](const std::vector<zk::test::RecordedRequest>& records) {
+      for (const auto& record : records) {
+        if (record.path() == "/collect") return true;
+      }
+      return false;
+    }));
+    EXPECT_NE(proxy.accessLog().find("POST " + web + "/collect"), std::string::npos) << proxy.accessLog();
+  }
+}
+
+// Through the tunnel the installer still checks the server's certificate:
+// a server it does not trust gets no request for the download.
+TEST_F(ProxiedRun, TheServerIsVerifiedThroughTheTunnel) {
+  zk::test::SquidProxy proxy({{kProxyOnlyHost}});
+  zk::test::NginxServer secure(dir_.file("www"), {true, "", kProxyOnlyHost});
+  zk::test::NginxServer stranger(dir_.file("www"), {true, "", kProxyOnlyHost});
+  Product product = servedProduct();
+  product.downloadUrl = behindProxy(secure.url("/lumivo/LumivoSetup.exe"));
+  const Outcome outcome = run("untrusted", {"--unattended", "--accept-license"}, product, kClockSpeed,
+                              proxiedEnvironment(proxy.url(), false, stranger.caBundlePath()));
+  EXPECT_EQ(outcome.code, 10) << outcome.output;
+  EXPECT_NE(proxy.accessLog().find("CONNECT " + std::string(kProxyOnlyHost) + ":" + std::to_string(secure.port())),
+            std::string::npos)
+      << proxy.accessLog();
+  EXPECT_EQ(zk::test::fileSize(dir_.file("untrusted/programs/Zendrik/Zendrik Lumivo/Lumivo_NetFrameCheck.exe")), -1);
+}
+
+// A proxy that refuses every request, and one that is not there at all: the
+// run ends with the failure to reach the download server, it does not wait.
+TEST_F(ProxiedRun, AProxyThatRefusesEndsTheRunWithAFailure) {
+  zk::test::SquidProxy refusing({{kProxyOnlyHost}, true});
+  const struct {
+    const char* name;
+    std::string proxyUrl;
+  } cases[] = {
+      {"refusing", refusing.url()},
+      {"absent", zk::test::unreachableUrl()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Product product = servedProduct();
+    product.downloadUrl = behindProxy(nginx_->url("/lumivo/LumivoSetup.exe"));
+    const Outcome outcome =
+        run(c.name, {"--unattended", "--accept-license"}, product, kClockSpeed, proxiedEnvironment(c.proxyUrl, false));
+    EXPECT_EQ(outcome.code, 10) << outcome.output;
+    EXPECT_NE(outcome.output.find("(exit code 10)"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("the download went through the proxy " + c.proxyUrl), std::string::npos)
+        << outcome.output;
+  }
+  EXPECT_NE(refusing.accessLog().find("TCP_DENIED/403"), std::string::npos) << refusing.accessLog();
 }
 
 } // namespace
