@@ -7,7 +7,9 @@
 #   cmake --install BUILD --prefix P      P/bin/zendrik-setup,
 #                                         P/lib/<arch>/zendrik-setup/libzendrik-report.so,
 #                                         P/share/applications/zendrik-setup.desktop,
-#                                         P/share/pixmaps/zendrik-setup.png
+#                                         P/share/pixmaps/zendrik-setup.png,
+#                                         P/share/man/man1/zendrik-setup.1.gz,
+#                                         P/share/doc/zendrik-setup/{copyright,changelog.gz}
 #   cd BUILD && cpack -G DEB              zendrik-setup_<version>_<arch>.deb
 
 # A private folder of the package's own (on Debian below the multiarch
@@ -24,6 +26,44 @@ install(TARGETS zendrik-setup RUNTIME DESTINATION bin)
 install(TARGETS zendrik-report LIBRARY DESTINATION ${ZK_PRIVATE_LIBDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zendrik-setup.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/skin/skin/logo.png DESTINATION share/pixmaps RENAME zendrik-setup.png)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/zendrik-setup)
+
+# The changelog's newest entry names the version being packaged.
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog ZK_CHANGELOG_HEAD LIMIT_COUNT 1)
+if(NOT ZK_CHANGELOG_HEAD MATCHES "^zendrik-setup \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with \"${ZK_CHANGELOG_HEAD}\", "
+                      "not with an entry for version ${PROJECT_VERSION}")
+endif()
+
+# Compressed as Debian wants them: the most, and without a time stamp, so
+# that two builds give the same bytes.
+set(ZK_GZIP gzip -9 -n -k -f)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog
+  COMMAND ${ZK_GZIP} ${CMAKE_BINARY_DIR}/packaging/changelog
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+# The manual page is the installer's --help and --version, as help2man
+# lays them out: it can never say other than what the program does.
+find_program(ZK_HELP2MAN help2man)
+if(ZK_HELP2MAN)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/zendrik-setup.1.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+            ${ZK_HELP2MAN} --no-info --no-discard-stderr --section=1
+            "--name=online installer for the Zendrik product"
+            --output=${CMAKE_BINARY_DIR}/packaging/zendrik-setup.1 $<TARGET_FILE:zendrik-setup>
+    COMMAND ${ZK_GZIP} ${CMAKE_BINARY_DIR}/packaging/zendrik-setup.1
+    DEPENDS zendrik-setup
+    VERBATIM)
+  add_custom_target(zendrik-setup-docs ALL
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_BINARY_DIR}/packaging/zendrik-setup.1.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/zendrik-setup.1.gz DESTINATION share/man/man1)
+else()
+  message(WARNING "help2man is missing: the package will have no manual page (scripts/install-deps installs it)")
+  add_custom_target(zendrik-setup-docs ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+endif()
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/zendrik-setup)
 
 set(CPACK_PACKAGE_NAME zendrik-setup)
 set(CPACK_PACKAGE_VENDOR "Zendrik")

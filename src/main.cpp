@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
                          zk::installer::UnattendedInstall::languageCodes());
     return 0;
   }
+  if (platform::isVersionArgument(argc, argv)) {
+    std::cout << "zendrik-setup " << zk::report::installerVersion() << "\n";
+    return 0;
+  }
   std::optional<platform::UnattendedArguments> unattended;
   if (platform::isUnattendedCommandLine(argc, argv)) {
     std::string error;

@@ -8,19 +8,26 @@
 // Browse ("browser_btn") opens the folder dialog and prints "folder PATH".
 // Options: --lang CODE (en ja zh es de fr ru pt) applies a language's texts;
 // --select NAME=INDEX selects a tab of a TabLayout or an item of a Combo
-// (repeatable); --size W,H sets the client size; --package ZIP reads another
+// (repeatable); --set NAME.ATTRIBUTE=VALUE gives a control a layout
+// attribute, as the program would at run time (a progress value, a text,
+// "visible"; repeatable, applied last, so that a window can be shown in any
+// of its states); --fill NAME=NUMBER fills the printf-style template that
+// the control shows (its language text) with NUMBER, as the installer fills
+// the progress line and the free space; --size W,H sets the client size; --package ZIP reads another
 // package instead of the embedded one. --grab-screen FILE saves the whole
 // display as a PNG (for tests under Xvfb) and exits.
 //
-// Exit codes: 0 done, 1 the layout cannot be built (the kit's message), 2
-// usage, package or display errors.
+// Exit codes: 0 done, 1 the layout cannot be built (the kit's message) or a
+// --set does not apply, 2 usage, package or display errors.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtk/gtk.h>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "Common/install_paths.h"
 #include "kit/attribute_value.h"
 #include "kit/combo.h"
 #include "kit/embedded_package.h"
@@ -43,6 +50,13 @@ struct Options {
   int language = -1;
   bool list = false;
   std::vector<std::pair<std::string, int>> selections;
+  struct Assignment {
+    std::string control;
+    std::string attribute;
+    std::string value;
+  };
+  std::vector<Assignment> assignments;
+  std::vector<std::pair<std::string, double>> fills;
   std::optional<Size> size;
 };
 
@@ -92,8 +106,8 @@ private:
 
 int usage() {
   std::fprintf(stderr,
-               "usage: zk-kitview [--lang CODE] [--select NAME=INDEX]... [--size W,H] [--package ZIP]\n"
-               "                  [--png FILE] LAYOUT\n"
+               "usage: zk-kitview [--lang CODE] [--select NAME=INDEX]... [--set NAME.ATTRIBUTE=VALUE]...\n"
+               "                  [--fill NAME=NUMBER]... [--size W,H] [--package ZIP] [--png FILE] LAYOUT\n"
                "       zk-kitview [--package ZIP] --list\n"
                "       zk-kitview --grab-screen FILE\n");
   return 2;
@@ -123,6 +137,19 @@ bool parse(int argc, char** argv, Options& options) {
       const auto index = equals == std::string::npos ? std::nullopt : parseInt(value.substr(equals + 1));
       if (!index) return false;
       options.selections.emplace_back(value.substr(0, equals), *index);
+    } else if (arg == "--fill" && hasValue) {
+      const std::string value = argv[++i];
+      const auto equals = value.find('=');
+      char* end = nullptr;
+      const double number = equals == std::string::npos ? 0.0 : std::strtod(value.c_str() + equals + 1, &end);
+      if (end == nullptr || end == value.c_str() + equals + 1 || *end != '\0') return false;
+      options.fills.emplace_back(value.substr(0, equals), number);
+    } else if (arg == "--set" && hasValue) {
+      const std::string value = argv[++i];
+      const auto equals = value.find('=');
+      const auto dot = value.substr(0, equals).find('.');
+      if (equals == std::string::npos || dot == std::string::npos) return false;
+      options.assignments.push_back({value.substr(0, dot), value.substr(dot + 1, equals - dot - 1), value.substr(equals + 1)});
     } else if (!arg.starts_with("--") && options.layout.empty()) {
       options.layout = arg;
     } else {
@@ -156,6 +183,34 @@ void applySelections(const Options& options, KitViewWindow& window) {
       std::fprintf(stderr, "zk-kitview: no tab layout or combo named %s\n", name.c_str());
     }
   }
+}
+
+// Every assignment and every fill must land: a picture of a state that silently lacks one
+// part of it would show something the program never shows.
+bool applyAssignments(const Options& options, KitViewWindow& window) {
+  for (const auto& [name, attribute, value] : options.assignments) {
+    Control* control = window.findControl(name);
+    if (control == nullptr) {
+      std::fprintf(stderr, "zk-kitview: no control named %s\n", name.c_str());
+      return false;
+    }
+    const AttributeResult result = control->setAttribute(attribute, value);
+    if (result != AttributeResult::ok) {
+      std::fprintf(stderr, "zk-kitview: %s: %s attribute %s=\"%s\"\n", name.c_str(),
+                   result == AttributeResult::unknown ? "unknown" : "bad value for", attribute.c_str(), value.c_str());
+      return false;
+    }
+  }
+  for (const auto& [name, number] : options.fills) {
+    Control* control = window.findControl(name);
+    const std::string filled = control ? zk::installer::formatWithDouble(control->text(), number) : std::string();
+    if (control == nullptr || filled == control->text()) {
+      std::fprintf(stderr, "zk-kitview: %s shows no template to fill\n", name.c_str());
+      return false;
+    }
+    control->setText(filled);
+  }
+  return true;
 }
 
 } // namespace
@@ -204,6 +259,7 @@ int main(int argc, char** argv) {
                  std::string(zk::kitview::languageCode(options.language)).c_str());
   }
   applySelections(options, window);
+  if (!applyAssignments(options, window)) return 1;
   if (options.size) window.resizeClient(options.size->width, options.size->height);
 
   if (!options.png.empty()) {

@@ -45,6 +45,8 @@ bool isDebugArgument(int argc, char** argv) { return isSingleArgument(argc, argv
 
 bool isHelpArgument(int argc, char** argv) { return isSingleArgument(argc, argv, "--help"); }
 
+bool isVersionArgument(int argc, char** argv) { return isSingleArgument(argc, argv, "--version"); }
+
 bool isUnattendedCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i] != nullptr && isUnattendedOption(argv[i])) return true;
@@ -126,12 +128,13 @@ void silenceStandardOutput() {
 }
 
 void printUsage(std::ostream& out, std::span<const UsageExitCode> exitCodes, std::string_view languageCodes) {
-  out << "Usage: zendrik-setup [debug | --help]\n"
-         "       zendrik-setup --unattended --accept-license [--dir PATH] [--language CODE]\n"
+  out << "Usage: zendrik-setup [debug | --help | --version]\n"
+         "   or: zendrik-setup --unattended --accept-license [--dir PATH] [--language CODE]\n"
          "\n"
-         "  debug    keep standard output on the terminal: the diagnostic log and\n"
-         "           the other texts the installer prints appear there\n"
-         "  --help   show this text\n"
+         "  debug      keep standard output on the terminal: the diagnostic log and\n"
+         "             the other texts the installer prints appear there\n"
+         "  --help     show this text\n"
+         "  --version  show the installer's version\n"
          "\n"
          "Unattended installation (no window, no questions, no web page; for\n"
          "administrators and scripts):\n"

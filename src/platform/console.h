@@ -28,6 +28,9 @@ bool isDebugArgument(int argc, char** argv);
 // True only for exactly one argument that is exactly "--help".
 bool isHelpArgument(int argc, char** argv);
 
+// True only for exactly one argument that is exactly "--version".
+bool isVersionArgument(int argc, char** argv);
+
 // The options of an unattended run:
 //   --unattended [--dir PATH] [--language CODE] [--accept-license]
 // PATH may also follow as "--dir=PATH", CODE as "--language=CODE".

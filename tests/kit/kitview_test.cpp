@@ -61,6 +61,28 @@ TEST(Kitview, RendersWindowsWithoutADisplay) {
   }
 }
 
+// A state set from the command line is what the picture shows: the running
+// page's bar is empty at 0 and filled at 100.
+TEST(Kitview, SetsAndFillsAWindowsState) {
+  const TempDir dir;
+  uint32_t barMiddle[2] = {};
+  for (const int value : {0, 100}) {
+    const std::string png = dir.file("running" + std::to_string(value) + ".png");
+    const std::string percent = std::to_string(value);
+    ASSERT_EQ(runProgram(kitview({"--png", png, "--lang", "de", "--select", "main_tablayout=1", "--size", "650,360",
+                                  "--set", "install_progress.value=" + percent, "--fill", "install_label=" + percent,
+                                  "InstallMainWnd.xml"}),
+                         dir.file("out")),
+              0)
+        << readFile(dir.file("out"));
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << png;
+    barMiddle[value == 0 ? 0 : 1] = zk::kittest::pixelAt(image, 325, 314);
+    cairo_surface_destroy(image);
+  }
+  EXPECT_NE(barMiddle[0], barMiddle[1]);
+}
+
 TEST(Kitview, BadInputGivesAClearMessageAndExitCode) {
   const TempDir dir;
   const std::string broken = dir.file("broken.zip");
@@ -90,6 +112,11 @@ TEST(Kitview, BadInputGivesAClearMessageAndExitCode) {
       {{"--package", damaged, "Good.xml"}, 2, "damaged.zip: not a readable ZIP archive"},
       {{"--package", dir.file("none.zip"), "Good.xml"}, 2, "none.zip: not found"},
       {{"--lang", "xx", "Good.xml"}, 2, "usage: zk-kitview"},
+      {{"--package", broken, "--set", "nosuch.text=x", "Good.xml"}, 1, "no control named nosuch"},
+      {{"--package", broken, "--set", "pic.nosuch=1", "Good.xml"}, 1, "pic: unknown attribute nosuch=\"1\""},
+      {{"--package", broken, "--fill", "pic=3", "Good.xml"}, 1, "pic shows no template to fill"},
+      {{"--package", broken, "--set", "pic", "Good.xml"}, 2, "usage: zk-kitview"},
+      {{"--package", broken, "--fill", "pic=many", "Good.xml"}, 2, "usage: zk-kitview"},
       {{"--package", broken, "Good.xml"}, 0, ""},
   };
   for (const auto& c : cases) {

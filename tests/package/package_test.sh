@@ -2,18 +2,20 @@
 # What an administrator gets from the build folder BUILD:
 #   package_test.sh install BUILD CMAKE   `cmake --install` into a fresh
 #       prefix: the installer runs from there (its RUNPATH finds the
-#       reporting library), the desktop entry and icon are in place, no test
-#       program is installed.
+#       reporting library), the desktop entry, icon, manual page, copyright
+#       and changelog are in place, no test program is installed.
 #   package_test.sh deb BUILD CPACK       the .deb made by CPack: its control
-#       fields, its dependencies resolve on this machine (apt-get, simulated),
-#       and `dpkg -i` into a scratch root with a dpkg database of its own
-#       installs it; the installed program's --help runs; `dpkg -r` takes
-#       every file away again. The real system is never changed.
+#       fields, lintian finds no error in it, its dependencies resolve on this
+#       machine (apt-get, simulated), and `dpkg -i` into a scratch root with a
+#       dpkg database of its own installs it; the installed program's --help
+#       and --version run; `dpkg -r` takes every file away again. The real
+#       system is never changed.
 set -euo pipefail
 
 mode=$1
 build=$2
 tool=$3
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -32,6 +34,16 @@ check_help() {
   grep -q "Exit codes of an unattended run" <<<"$out" || fail "$program --help lists no exit codes"
 }
 
+# --version names the version that the package and its changelog carry.
+check_version() {
+  local program=$1
+  local expected
+  expected=$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Version)
+  local out
+  out=$(env -u LD_LIBRARY_PATH -u DISPLAY "$program" --version) || fail "$program --version exited with $?"
+  [ "$out" = "zendrik-setup $expected" ] || fail "$program --version says \"$out\", the changelog $expected"
+}
+
 check_tree() {
   local prefix=$1
   [ -x "$prefix/bin/zendrik-setup" ] || fail "no $prefix/bin/zendrik-setup"
@@ -42,7 +54,15 @@ check_tree() {
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$prefix/share/applications/zendrik-setup.desktop" || fail "the desktop entry is not valid"
   fi
+  # The manual page is the program's own --help, made at build time.
+  zcat "$prefix/share/man/man1/zendrik-setup.1.gz" | grep -q -- "unattended" || fail "no manual page from --help"
+  [ -s "$prefix/share/doc/zendrik-setup/copyright" ] || fail "no copyright file"
+  zcat "$prefix/share/doc/zendrik-setup/changelog.gz" | grep -q "^zendrik-setup (" || fail "no changelog"
+  # The desktop entry starts the program that was installed.
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$prefix/share/applications/zendrik-setup.desktop")
+  [ -x "$prefix/bin/$exec_name" ] || fail "the desktop entry's Exec=$exec_name is not installed"
   check_help "$prefix/bin/zendrik-setup"
+  check_version "$prefix/bin/zendrik-setup"
 }
 
 case $mode in
@@ -55,6 +75,14 @@ deb)
   deb=$(echo "$work"/out/zendrik-setup_*.deb)
   [ -f "$deb" ] || fail "cpack made no zendrik-setup_*.deb"
   [ "$(dpkg-deb -f "$deb" Package)" = "zendrik-setup" ] || fail "package name"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Version)" ] ||
+    fail "the package's version is not the changelog's"
+  # Debian's own checker: no error (its warnings and notes are printed).
+  if command -v lintian >/dev/null; then
+    lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+      { cat "$work/lintian.log"; fail "lintian reports errors"; }
+    grep -E "^W: " "$work/lintian.log" || true
+  fi
   depends=$(dpkg-deb -f "$deb" Depends)
   for library in libc6 libgtk-3-0 libcurl4 libssl3 libzip4 libtinyxml2-9; do
     grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
