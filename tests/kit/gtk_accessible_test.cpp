@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "kit/embedded_package.h"
 #include "kit/gtk_host.h"
 #include "kit/gtk_window.h"
 #include "kit/option.h"
 #include "kit/progress.h"
 #include "kit/tab_layout.h"
+#include "kit_fixtures.h"
 #include "recording_window.h"
 #include "support/xvfb_display.h"
 
@@ -101,14 +101,8 @@ class GtkAccessible : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!zk::test::XvfbDisplay::available()) GTEST_SKIP() << "Xvfb is not installed";
-    display = std::make_unique<zk::test::XvfbDisplay>();
-    // Each test runs in a process of its own, so GTK meets this display first.
-    ::setenv("DISPLAY", display->name().c_str(), 1);
-    ::setenv("NO_AT_BRIDGE", "1", 1);
-    ::setenv("GSETTINGS_BACKEND", "memory", 1);
-    host = GtkHost::create();
+    host = zk::kittest::gtkHostOnNewDisplay(display);
     ASSERT_TRUE(host);
-    host->setPackage(&embeddedSkinPackage());
     ASSERT_TRUE(window.create(*host, nullptr, {"Zendrik Setup"}));
     window.showWindow();
     settle();

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "kit/embedded_package.h"
+
 namespace zk::kittest {
 
 void writeZip(const std::string& path, const std::map<std::string, std::string>& files) {
@@ -64,6 +66,16 @@ int distinctColours(cairo_surface_t* surface, const kit::Rect& rect) {
     for (int x = rect.left; x < rect.right; ++x) colours.insert(pixelAt(surface, x, y));
   }
   return static_cast<int>(colours.size());
+}
+
+std::unique_ptr<kit::GtkHost> gtkHostOnNewDisplay(std::unique_ptr<test::XvfbDisplay>& display) {
+  display = std::make_unique<test::XvfbDisplay>();
+  ::setenv("DISPLAY", display->name().c_str(), 1);
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  ::setenv("GSETTINGS_BACKEND", "memory", 1);
+  std::unique_ptr<kit::GtkHost> host = kit::GtkHost::create();
+  if (host) host->setPackage(&kit::embeddedSkinPackage());
+  return host;
 }
 
 } // namespace zk::kittest

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "kit/geometry.h"
+#include "kit/gtk_host.h"
 #include "kit/skin_package.h"
 #include "support/temp_dir.h"
+#include "support/xvfb_display.h"
 
 namespace zk::kittest {
 
@@ -41,5 +43,10 @@ int differingPixels(cairo_surface_t* a, cairo_surface_t* b, const kit::Rect& rec
 int distinctColours(cairo_surface_t* surface, const kit::Rect& rect);
 // ARGB of one pixel (unpremultiplied is not needed for opaque windows).
 uint32_t pixelAt(cairo_surface_t* surface, int x, int y);
+
+// A GTK host on a new Xvfb display (kept in display), with the embedded
+// package; null when GTK cannot open it. Call once per process (each GTK
+// test runs in a process of its own, so GTK meets this display first).
+std::unique_ptr<kit::GtkHost> gtkHostOnNewDisplay(std::unique_ptr<test::XvfbDisplay>& display);
 
 } // namespace zk::kittest
