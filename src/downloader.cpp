@@ -56,6 +56,11 @@ void CDownloader::stop() {
   threads.wakeControl();
 }
 
+void CDownloader::abandon() {
+  threads.abandonAttempts();
+  stop();
+}
+
 void CDownloader::waitForControlThread() {
   if (controlThread.joinable()) controlThread.join();
 }

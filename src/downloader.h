@@ -53,6 +53,10 @@ public:
   errorcode downloadInit();
   void start();
   void stop();
+  // stop, and running attempts end at their next chunk instead of at the
+  // end of their segments: for a download whose remaining bytes are not
+  // wanted now. The task file records what was written, as after stop.
+  void abandon();
   void updateDownloadInfo();
   void waitForControlThread();
 
