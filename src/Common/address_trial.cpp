@@ -97,27 +97,37 @@ TrialOutcome runAddressTrial(const std::vector<TrialCandidate>& candidates, int 
     const bool settled = leader > 0 && elapsed >= limits.settleMs;
     const bool timedOut = elapsed >= limits.longestMs;
     if (anyStarted) {
+      // The bar moves in tenths of a point; finer steps would only load the window.
       double share = std::max(static_cast<double>(elapsed) / limits.longestMs,
                               static_cast<double>(leader) / static_cast<double>(limits.decisiveBytes));
       if (leader > 0) share = std::max(share, static_cast<double>(elapsed) / limits.settleMs);
-      shown = std::max(shown, std::min(share, 1.0));
-      progress(shown);
+      share = std::min(share, 1.0);
+      if (share >= shown + 0.01 || (share == 1.0 && shown < 1.0)) {
+        shown = share;
+        progress(shown);
+      }
     }
     if (decisive || settled || timedOut || !anyBusy) break;
   }
 
-  // Decided: nothing fetched from now on would change the ranking.
-  for (auto& runner : runners) {
-    runner->starter.join();
-    if (runner->downloader) runner->downloader->abandon();
-  }
+  // Decided: nothing fetched from now on changes the ranking.
+  for (auto& runner : runners) runner->starter.join();
   for (size_t i = 0; i < runners.size(); ++i) {
-    Runner& runner = *runners[i];
     TrialResult& result = outcome.results[i];
-    result.started = runner.downloader != nullptr;
-    result.lackedRoom = runner.lackedRoom;
-    if (result.delivered > (outcome.winner < 0 ? 0 : outcome.results[static_cast<size_t>(outcome.winner)].delivered)) {
-      outcome.winner = static_cast<int>(i);
+    result.started = runners[i]->downloader != nullptr;
+    result.lackedRoom = runners[i]->lackedRoom;
+    const int64_t best = outcome.winner < 0 ? 0 : outcome.results[static_cast<size_t>(outcome.winner)].delivered;
+    if (result.delivered > best) outcome.winner = static_cast<int>(i);
+  }
+  // The losers' transfers are cut off at once: every further byte of theirs
+  // is thrown away. The winner's segments in flight finish (what the server
+  // has sent of them is on its way already, and the download keeps it).
+  for (size_t i = 0; i < runners.size(); ++i) {
+    if (!runners[i]->downloader) continue;
+    if (static_cast<int>(i) == outcome.winner) {
+      runners[i]->downloader->stop();
+    } else {
+      runners[i]->downloader->abandon();
     }
   }
   for (size_t i = 0; i < runners.size(); ++i) {

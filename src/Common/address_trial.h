@@ -11,10 +11,12 @@
 //   - longestMs have passed (a slow link gets as long as it always had);
 //   - no candidate is still downloading (all failed, or the file was small
 //     enough to be complete).
-// Every downloader is then stopped at once, its running transfers cut short
-// (abandon), and waited for. The losers' trial files are deleted; the
-// winner's file and task file stay where they are, so that its bytes can be
-// carried over into the real download (trial_download.h).
+// The losers' downloaders are then stopped with their running transfers cut
+// short (abandon), the winner's so that its segments in flight finish (the
+// server has sent much of them already, and the download keeps them), and
+// all are waited for. The losers' trial files are deleted; the winner's file
+// and task file stay where they are, so that its bytes can be carried over
+// into the real download (trial_download.h).
 //
 // Threads: run on one thread (the install flow's). Each candidate's size
 // request runs on a short thread of its own, so a slow or unreachable
@@ -38,7 +40,7 @@ struct TrialLimits {
 };
 
 // The amounts are measured in bench/ (whole-wait): see bench/README.md.
-inline constexpr TrialLimits kTrialLimits{4 * 1024 * 1024, 3000, 8000, 100};
+inline constexpr TrialLimits kTrialLimits{4 * 1024 * 1024, 3000, 8000, 20};
 
 struct TrialCandidate {
   size_t position = 0; // in the candidate list, for the log and the event
@@ -58,8 +60,9 @@ struct TrialOutcome {
   int winner = -1;                  // index into the candidates; -1 when none delivered
 };
 
-// Runs the trial. progress is called after every pass with the share of the
-// trial done (0 to 1, never falling), and only once a candidate has started.
+// Runs the trial. progress is called with the share of the trial done (0 to
+// 1, rising in steps of at least 0.01, ending at 1 when the trial ran to a
+// decision), and only once a candidate has started.
 TrialOutcome runAddressTrial(const std::vector<TrialCandidate>& candidates, int workers, const TrialLimits& limits,
                              const std::function<void(double)>& progress);
 

@@ -5,12 +5,14 @@
 // candidate. The winner's trial bytes are carried over into the download.
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <gtest/gtest.h>
+#include <regex>
 
+#include "download_task.h"
 #include "flow_fixture.h"
 #include "platform/clock.h"
 #include "support/test_files.h"
+#include "task_file.h"
 
 namespace {
 
@@ -196,11 +198,17 @@ TEST_F(RankedSources, TheFasterSourceWinsAndOneThatDeliversNothingIsPassedOver) 
     EXPECT_EQ(events_.only({"UrlUsed"}), std::vector<std::string>{std::string("DownloaderInfo/UrlUsed/") + c.label});
     const std::vector<float> progress = window_->progressValues();
     expectTrialProgress(std::vector<float>(progress.begin() + static_cast<std::ptrdiff_t>(shown), progress.end()));
-    // The trial was cut short: the winner holds part of the file.
+    // The trial was cut short: the winner's task file records part of the
+    // file, to be carried over.
     ASSERT_TRUE(window_->keptTrial());
-    const int64_t kept = zk::test::fileSize(window_->keptTrial()->file);
-    EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, size_);
+    const zk::taskfile::TaskFileContent record =
+        zk::taskfile::parse(zk::test::readFile(window_->keptTrial()->taskFile));
+    EXPECT_EQ(record.contentLength, size_);
+    const auto started = [](const zk::taskfile::TaskRecord& task) { return task.downloadedPos > task.startPos; };
+    EXPECT_TRUE(std::any_of(record.tasks.begin(), record.tasks.end(), started));
+    EXPECT_FALSE(std::all_of(record.tasks.begin(), record.tasks.end(), [](const auto& task) {
+      return task.taskStatus == TASK_FINISHED;
+    }));
   }
   EXPECT_TRUE(window_->messageKinds().empty());
 }
