@@ -407,8 +407,9 @@ protected:
     return lines;
   }
 
-  // Body bytes of the GETs since the interrupted run: the address trial's
-  // and the download's.
+  // Body bytes of the GETs since the interrupted run. The product names a
+  // single address, which is used without an address trial: they are all
+  // the download's.
   int64_t bytesSinceInterruption() const {
     const std::vector<std::string> lines = logLines();
     int64_t bytes = 0;
@@ -425,11 +426,8 @@ protected:
     return bytes;
   }
 
-  // What the address trial of the last run fetched, from its diagnostic log.
-  static int64_t trialBytes(const std::string& log) {
-    const size_t at = log.rfind(" UrlDownloaded 0 ");
-    return at == std::string::npos ? -1 : std::stoll(log.substr(at + 17));
-  }
+  // Whether the last run tried its addresses, from its diagnostic log.
+  static bool triedAddresses(const std::string& log) { return log.find(" UrlDownloaded ") != std::string::npos; }
 
   // The bytes the task file counts as downloaded.
   static int64_t savedBytes(const std::string& taskFile) {
@@ -457,13 +455,11 @@ TEST_F(InterruptedDownload, ResumesOnTheNextStartWhereItWasCut) {
   EXPECT_EQ(zk::test::md5OfFile(setupFile), md5_);
 
   // What the download fetched again is what the first run left, give or
-  // take what the cut-off trial had in flight.
-  const int64_t trial = trialBytes(readFile(setupFile + ".log"));
-  ASSERT_GE(trial, 0);
-  const int64_t download = bytesSinceInterruption() - trial;
+  // take what the cut-off requests had in flight.
+  EXPECT_FALSE(triedAddresses(readFile(setupFile + ".log")));
+  const int64_t download = bytesSinceInterruption();
   const int64_t left = kSize - saved;
-  const std::string counts = "saved " + std::to_string(saved) + ", trial " + std::to_string(trial) +
-                             ", download " + std::to_string(download);
+  const std::string counts = "saved " + std::to_string(saved) + ", download " + std::to_string(download);
   EXPECT_GE(download, left - (64 << 10)) << counts;
   EXPECT_LE(download, left + (1 << 20)) << counts;
   std::cout << "[ counts   ] " << counts << "\n";
@@ -492,9 +488,8 @@ TEST_F(InterruptedDownload, IsDiscardedWhenTheConfigurationChanged) {
     ASSERT_EQ(outcome.code, 0) << outcome.output;
     const std::string setupFile = workFolder(c.name) + "LumivoSetup" + c.secondVersion + ".exe";
     EXPECT_EQ(zk::test::md5OfFile(setupFile), md5_);
-    const int64_t trial = trialBytes(readFile(setupFile + ".log"));
-    ASSERT_GE(trial, 0);
-    EXPECT_GE(bytesSinceInterruption() - trial, kSize);
+    EXPECT_FALSE(triedAddresses(readFile(setupFile + ".log")));
+    EXPECT_GE(bytesSinceInterruption(), kSize);
     if (setupFile != cut) {
       EXPECT_EQ(zk::test::fileSize(cut), -1);
       EXPECT_EQ(zk::test::fileSize(cut + ".xml"), -1);
