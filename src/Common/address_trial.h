@@ -40,7 +40,7 @@ struct TrialLimits {
 };
 
 // The amounts are measured in bench/ (whole-wait): see bench/README.md.
-inline constexpr TrialLimits kTrialLimits{4 * 1024 * 1024, 3000, 8000, 20};
+inline constexpr TrialLimits kTrialLimits{2 * 1024 * 1024, 3000, 8000, 5};
 
 struct TrialCandidate {
   size_t position = 0; // in the candidate list, for the log and the event
