@@ -343,7 +343,8 @@ TEST_F(UnattendedRunOwnNetwork, LosingTheNetworkDuringTheDownloadEndsWithCode11)
 
 // Downloads over a slow link (nginx limits each request to 256 KiB/s), cut
 // off with SIGKILL halfway and started again. nginx's access log counts the
-// body bytes of every GET it answered.
+// body bytes of every GET it answered. The file is served at /slow/ and, as
+// a second address, at /also/.
 class InterruptedDownload : public UnattendedRun {
 protected:
   static constexpr int64_t kSize = 10 << 20;
@@ -353,13 +354,15 @@ protected:
     // download takes a few seconds.
     const std::string served = dir_.file("slow-www/slow/LumivoSetup.exe");
     std::filesystem::create_directories(dir_.file("slow-www/slow"));
+    std::filesystem::create_directories(dir_.file("slow-www/also"));
     std::filesystem::copy_file(ZK_FAKE_SETUP_PATH, served);
     const int64_t padding = kSize - zk::test::fileSize(served);
     std::ofstream(served, std::ios::app | std::ios::binary) << zk::test::randomBytes(static_cast<size_t>(padding), 18);
     md5_ = zk::test::md5OfFile(served);
+    std::filesystem::copy_file(served, dir_.file("slow-www/also/LumivoSetup.exe"));
+    const std::string limited = " { limit_rate 256k; access_log " + accessLog() + " combined; }\n";
     slow_ = std::make_unique<zk::test::NginxServer>(
-        dir_.file("slow-www"),
-        zk::test::NginxOptions{false, "location /slow/ { limit_rate 256k; access_log " + accessLog() + " combined; }"});
+        dir_.file("slow-www"), zk::test::NginxOptions{false, "location /slow/" + limited + "location /also/" + limited});
   }
 
   std::string accessLog() const { return dir_.file("access.log"); }
@@ -407,16 +410,16 @@ protected:
     return lines;
   }
 
-  // Body bytes of the GETs since the interrupted run. The product names a
-  // single address, which is used without an address trial: they are all
-  // the download's.
-  int64_t bytesSinceInterruption() const {
+  // Body bytes of the GETs of a location (both: empty) since the
+  // interrupted run. With a single address, which is used without an
+  // address trial, they are all the download's.
+  int64_t bytesSinceInterruption(const std::string& location = "/slow/") const {
     const std::vector<std::string> lines = logLines();
     int64_t bytes = 0;
     for (size_t i = loggedLines_; i < lines.size(); ++i) {
       // ... "GET /slow/LumivoSetup.exe HTTP/1.1" 206 1048576 "-" "..."
-      const size_t request = lines[i].find("\"GET /slow/LumivoSetup.exe ");
-      if (request == std::string::npos) continue;
+      const size_t request = lines[i].find("\"GET " + location);
+      if (request == std::string::npos || lines[i].find("LumivoSetup.exe ", request) == std::string::npos) continue;
       std::istringstream rest(lines[i].substr(lines[i].find('"', request + 1) + 1));
       int status = 0;
       int64_t sent = 0;
@@ -463,6 +466,34 @@ TEST_F(InterruptedDownload, ResumesOnTheNextStartWhereItWasCut) {
   EXPECT_GE(download, left - (64 << 10)) << counts;
   EXPECT_LE(download, left + (1 << 20)) << counts;
   std::cout << "[ counts   ] " << counts << "\n";
+}
+
+// With two addresses, the run after the cut still tries both, but the cut
+// download resumes: the trial's bytes go, the saved ones stay.
+TEST_F(InterruptedDownload, ResumesAfterATrialOfTwoAddresses) {
+  Product product = slowProduct();
+  product.extraUrl = slow_->url("/also/LumivoSetup.exe");
+  interruptHalfway("both", product);
+  const std::string setupFile = workFolder("both") + "LumivoSetup5.0.0.0.exe";
+  const int64_t saved = savedBytes(setupFile + ".xml");
+  EXPECT_GE(saved, kSize / 4);
+  EXPECT_LT(saved, kSize);
+
+  const Outcome outcome = run("both", {"--unattended", "--accept-license"}, product);
+  ASSERT_EQ(outcome.code, 0) << outcome.output;
+  EXPECT_EQ(zk::test::md5OfFile(setupFile), md5_);
+  const std::string log = readFile(setupFile + ".log");
+  const std::string second = log.substr(log.rfind(" isForbidCDN: "));
+  EXPECT_NE(second.find(" UrlDownloaded 1 "), std::string::npos) << second;
+  EXPECT_EQ(second.find(" Trial download kept"), std::string::npos) << second;
+  EXPECT_NE(second.find(" Load tasks from file success!"), std::string::npos) << second;
+  // Less than a whole file went over the wire, trial included.
+  const int64_t sent = bytesSinceInterruption("");
+  EXPECT_LT(sent, kSize) << "saved " << saved << ", sent " << sent;
+  std::cout << "[ counts   ] saved " << saved << ", sent " << sent << "\n";
+  for (size_t position = 0; position < 2; ++position) {
+    EXPECT_EQ(zk::test::fileSize(workFolder("both") + "temp" + std::to_string(position)), -1);
+  }
 }
 
 // A configuration that asks for another version or another program: the
