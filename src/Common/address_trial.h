@@ -33,10 +33,11 @@
 namespace zk::installer {
 
 struct TrialLimits {
-  int64_t decisiveBytes;
-  uint32_t settleMs;
-  uint32_t longestMs;
-  uint32_t pollMs;
+  int64_t decisiveBytes; // a candidate that delivered this much decides the trial
+  uint32_t settleMs;     // after this, any candidate that delivered decides it
+  uint32_t longestMs;    // the trial never runs longer
+  uint32_t pollMs;       // how often the candidates' counts are read: until then a
+                         // loser on a fast link keeps fetching bytes that are lost
 };
 
 // The amounts are measured in bench/ (whole-wait): see bench/README.md.
