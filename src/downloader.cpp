@@ -152,6 +152,7 @@ int CDownloader::downloaderThread() {
       LOG(INFO) << " Stopping Download," << "Update DownloadInfo";
       saveTaskFile(SaveMode::beforeReturning);
       LOG(INFO) << " Download Stopped！";
+      controlEnded = true;
       return 1;
     }
   }

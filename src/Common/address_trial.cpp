@@ -120,15 +120,23 @@ TrialOutcome runAddressTrial(const std::vector<TrialCandidate>& candidates, int 
     if (result.delivered > best) outcome.winner = static_cast<int>(i);
   }
   // The losers' transfers are cut off at once: every further byte of theirs
-  // is thrown away. The winner's segments in flight finish (what the server
-  // has sent of them is on its way already, and the download keeps it).
+  // is thrown away. The winner's segments in flight get finishMs to end.
+  CDownloader* winner = nullptr;
   for (size_t i = 0; i < runners.size(); ++i) {
     if (!runners[i]->downloader) continue;
     if (static_cast<int>(i) == outcome.winner) {
-      runners[i]->downloader->stop();
+      winner = runners[i]->downloader.get();
+      winner->stop();
     } else {
       runners[i]->downloader->abandon();
     }
+  }
+  if (winner != nullptr) {
+    const uint32_t stopped = clock.tickCount();
+    while (!winner->hasControlThreadEnded() && clock.tickCount() - stopped < limits.finishMs) {
+      clock.sleep(limits.pollMs);
+    }
+    if (!winner->hasControlThreadEnded()) winner->abandon();
   }
   for (size_t i = 0; i < runners.size(); ++i) {
     Runner& runner = *runners[i];

@@ -12,9 +12,11 @@
 //   - no candidate is still downloading (all failed, or the file was small
 //     enough to be complete).
 // The losers' downloaders are then stopped with their running transfers cut
-// short (abandon), the winner's so that its segments in flight finish (the
-// server has sent much of them already, and the download keeps them), and
-// all are waited for. The losers' trial files are deleted; the winner's file
+// short (abandon). The winner's segments in flight may finish for finishMs
+// (a fast server has sent them whole already, and the download keeps them);
+// what is still running then is cut short too, so that a slow server's
+// segments do not hold up the download with three connections where it
+// would use ten (the download asks for their rest). All are waited for. The losers' trial files are deleted; the winner's file
 // and task file stay where they are, so that its bytes can be carried over
 // into the real download (trial_download.h).
 //
@@ -38,10 +40,11 @@ struct TrialLimits {
   uint32_t longestMs;    // the trial never runs longer
   uint32_t pollMs;       // how often the candidates' counts are read: until then a
                          // loser on a fast link keeps fetching bytes that are lost
+  uint32_t finishMs;     // how long the winner's segments in flight may take to end
 };
 
 // The amounts are measured in bench/ (whole-wait): see bench/README.md.
-inline constexpr TrialLimits kTrialLimits{2 * 1024 * 1024, 3000, 8000, 5};
+inline constexpr TrialLimits kTrialLimits{2 * 1024 * 1024, 3000, 8000, 5, 250};
 
 struct TrialCandidate {
   size_t position = 0; // in the candidate list, for the log and the event
