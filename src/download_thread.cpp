@@ -1,8 +1,9 @@
 #include "download_thread.h"
 
 CDownloadThread::CDownloadThread(std::mutex* lock, zk::platform::AutoResetEvent* ended, TargetFile* targetFile,
-                                 const CurlShare* curlShare, CurlTransferLoop* transferLoop)
-    : CThread(lock, ended), file(targetFile), share(curlShare), transfers(transferLoop) {}
+                                 const CurlShare* curlShare, CurlTransferLoop* transferLoop,
+                                 const std::atomic<bool>* abandoned)
+    : CThread(lock, ended), file(targetFile), share(curlShare), transfers(transferLoop), abandonedFlag(abandoned) {}
 
 // The OS thread must end before this object's members go.
 CDownloadThread::~CDownloadThread() { join(); }

@@ -2,6 +2,8 @@
 // writing into the target file of its pool.
 #pragma once
 
+#include <atomic>
+
 #include "curl_share.h"
 #include "curl_transfer_loop.h"
 #include "libcurl_tool.h"
@@ -12,7 +14,7 @@
 class CDownloadThread final : public CThread {
 public:
   CDownloadThread(std::mutex* writeLock, zk::platform::AutoResetEvent* attemptEnded, TargetFile* file,
-                  const CurlShare* share, CurlTransferLoop* transfers);
+                  const CurlShare* share, CurlTransferLoop* transfers, const std::atomic<bool>* abandoned);
   ~CDownloadThread() override;
 
   // One attempt: a complete task becomes finished without a request; any
@@ -26,10 +28,13 @@ public:
   CURLSH* curlShare() const { return share != nullptr ? share->handle() : nullptr; }
   // The thread that runs the transfers of this download (null: the worker's own).
   CurlTransferLoop* transferLoop() const { return transfers; }
+  // The download was given up: the current attempt ends at its next chunk.
+  bool abandoned() const { return abandonedFlag->load(); }
 
 private:
   TargetFile* file;
   const CurlShare* share;
   CurlTransferLoop* transfers;
+  const std::atomic<bool>* abandonedFlag;
   SegmentWriter writer;
 };

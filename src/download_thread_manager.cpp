@@ -8,7 +8,7 @@ CDownloadThreadManager::~CDownloadThreadManager() { joinWorkers(); }
 
 int CDownloadThreadManager::createThreads(int n) {
   if (!file.open(localPath)) return 0;
-  for (int i = 0; i < n; ++i) addWorker(std::make_unique<CDownloadThread>(writeLock, &activity, &file, &share, &transfers));
+  for (int i = 0; i < n; ++i) addWorker(std::make_unique<CDownloadThread>(writeLock, &activity, &file, &share, &transfers, &abandoned_));
   return n;
 }
 

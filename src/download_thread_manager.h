@@ -2,6 +2,7 @@
 // its workers write into.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "curl_share.h"
@@ -25,6 +26,10 @@ public:
   bool truncateTargetFile();
   // The errno of the first write the target file refused; 0 if none.
   int targetWriteError() const { return file.writeError(); }
+  // Ends every running attempt at its next chunk of data instead of letting
+  // it run to the end of its segment; what it has written stays counted.
+  // For a download that is given up, whose remaining bytes nobody wants.
+  void abandonAttempts() { abandoned_ = true; }
 
 private:
   TargetFile file;
@@ -33,4 +38,5 @@ private:
   // transfers use the share's connections.
   CurlTransferLoop transfers;
   std::string localPath;
+  std::atomic<bool> abandoned_{false}; // set by the owner, read by the workers' transfers
 };

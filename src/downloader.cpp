@@ -56,6 +56,11 @@ void CDownloader::stop() {
   threads.wakeControl();
 }
 
+void CDownloader::abandon() {
+  threads.abandonAttempts();
+  stop();
+}
+
 void CDownloader::waitForControlThread() {
   if (controlThread.joinable()) controlThread.join();
 }
@@ -147,6 +152,7 @@ int CDownloader::downloaderThread() {
       LOG(INFO) << " Stopping Download," << "Update DownloadInfo";
       saveTaskFile(SaveMode::beforeReturning);
       LOG(INFO) << " Download Stopped！";
+      controlEnded = true;
       return 1;
     }
   }

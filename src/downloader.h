@@ -53,6 +53,10 @@ public:
   errorcode downloadInit();
   void start();
   void stop();
+  // stop, and running attempts end at their next chunk instead of at the
+  // end of their segments: for a download whose remaining bytes are not
+  // wanted now. The task file records what was written, as after stop.
+  void abandon();
   void updateDownloadInfo();
   void waitForControlThread();
 
@@ -61,6 +65,9 @@ public:
   // error), which stops the download; 0 if none.
   int diskWriteError() const { return threads.targetWriteError(); }
   bool isWorkStarted() const { return workStarted.load(); }
+  // The control thread has saved the task file for the last time and ended
+  // (waitForControlThread then returns at once).
+  bool hasControlThreadEnded() const { return controlEnded.load(); }
   DownloadInfo getDownloadInfo() const;
   // The table; its lists may be read only before start or after the control
   // thread has ended. contentLength and the number of tasks are fixed by
@@ -82,6 +89,7 @@ private:
   std::atomic<int32_t> state{DOWNLOAD_WAIT};
   std::thread controlThread;
   std::atomic<bool> workStarted{false};
+  std::atomic<bool> controlEnded{false};
   mutable std::mutex infoLock;
   DownloadInfo info; // guarded by infoLock
   CDownloadTaskManager tasks;

@@ -61,6 +61,8 @@ struct SlistDeleter {
 
 size_t downloadFunc(char* data, size_t size, size_t nmemb, void* context) {
   auto* thread = static_cast<CDownloadThread*>(context);
+  // Taking nothing ends the transfer; the writer keeps what it already took.
+  if (thread->abandoned()) return 0;
   return thread->segmentWriter().onBodyChunk(data, size * nmemb);
 }
 

@@ -91,20 +91,23 @@ EOF
 
 # zk_demo_start_services PROGRAM CONFIG: starts zk-services on a free port
 # and waits until it answers. Retries with another port when the port was
-# taken meanwhile (zk-services exits 1 then).
+# taken meanwhile (zk-services exits 1 then). With ZK_DEMO_NETNS set, it
+# runs in that network namespace (ip netns exec replaces itself with it, so
+# $! is its PID), on that namespace's loopback.
 zk_demo_start_services() {
-  local program=$1 config=$2 port pid i out=$ZK_DEMO_DIR/services/output.log
+  local program=$1 config=$2 port pid i out=$ZK_DEMO_DIR/services/output.log in_ns=()
+  [ -z "${ZK_DEMO_NETNS:-}" ] || in_ns=(ip netns exec "$ZK_DEMO_NETNS")
   for _ in 1 2 3 4 5; do
-    port=$(zk_free_port) || return 1
+    port=$(ZK_NGINX_NETNS=${ZK_DEMO_NETNS:-} zk_free_port) || return 1
     # --exit-with-parent: a caller killed without its clean-up leaves no
     # server behind.
-    "$program" --port "$port" --record "$ZK_DEMO_RECORD" --config "$config" --exit-with-parent \
+    "${in_ns[@]}" "$program" --port "$port" --record "$ZK_DEMO_RECORD" --config "$config" --exit-with-parent \
       </dev/null >>"$out" 2>&1 &
     pid=$!
     for ((i = 0; i < 100; i++)); do
       kill -0 "$pid" 2>/dev/null || break
       # A control path: answered (400) but never recorded.
-      if curl -s -o /dev/null --max-time 2 "http://127.0.0.1:$port/_control/ready" 2>/dev/null; then
+      if "${in_ns[@]}" curl -s -o /dev/null --max-time 2 "http://127.0.0.1:$port/_control/ready" 2>/dev/null; then
         ZK_DEMO_SERVICES_PID=$pid
         ZK_DEMO_SERVICES_URL=http://127.0.0.1:$port
         return 0

@@ -16,6 +16,7 @@
 #include "Common/main_window_messages.h"
 #include "Common/setup_command.h"
 #include "Common/signing_policy.h"
+#include "Common/trial_download.h"
 #include "Common/work_folder.h"
 #include "configure.h"
 #include "download_impl.h"
@@ -117,6 +118,13 @@ int InstallUIMainWnd::runInstallation() {
   if (!writeDownloadPurpose(workFolder, configuration)) {
     LOG(INFO) << " [Error]: the purpose record " << workFolder.purposeRecordPath()
               << " cannot be written; an interrupted download will start again";
+  }
+
+  // The chosen address's trial bytes count toward the download, unless an
+  // earlier download kept above resumes instead.
+  if (keptTrial_) {
+    adoptTrialDownload(keptTrial_->file, keptTrial_->taskFile, setupFile, taskFile);
+    keptTrial_.reset();
   }
 
   CDownLoadImpl downloads;

@@ -130,6 +130,14 @@ public:
   // Choosing the download address (the flow's thread).
   std::string getAnnouncedUrl();
   std::string checkRemotePath(std::vector<std::string> candidates);
+  // The trial files of the address checkRemotePath chose, left in place so
+  // that the download carries their bytes over; none when no trial ran.
+  // The flow's thread only.
+  struct KeptTrial {
+    std::string file;
+    std::string taskFile;
+  };
+  const std::optional<KeptTrial>& keptTrial() const { return keptTrial_; }
   bool isForbidCDN();
   void increaseRequestTooMuchTimes();
 
@@ -196,6 +204,7 @@ private:
   std::atomic<int> installResult_{1};
   unsigned slidePeriod_ = 3000;
   std::string installSubfolder_;
+  std::optional<KeptTrial> keptTrial_; // the flow's thread
   int thankYouLanguage_ = 0;
   std::string progressTemplate_; // main thread
   std::string spaceNeedTemplate_;

@@ -1,18 +1,17 @@
 // Choosing the download address: the page-announced address, a live trial of
-// every candidate, and the per-machine count of content-delivery failures
-// that bars such addresses once it reaches 4.
+// the candidates (address_trial.h; none when only one is left), and the
+// per-machine count of content-delivery failures that bars such addresses
+// once it reaches 4.
 #include <climits>
 #include <easylogging++.h>
 
+#include "Common/address_trial.h"
 #include "Common/announced_url.h"
 #include "Common/install_ui_mainwnd.h"
 #include "Common/work_folder.h"
 #include "configure.h"
 #include "download_impl.h"
-#include "downloader.h"
 #include "libcurl_tool.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
 
 namespace zk::installer {
 
@@ -21,7 +20,6 @@ namespace {
 constexpr const char* kCounterValue = "RequestTooMuchTimes";
 constexpr int64_t kPageLimit = 200000;
 constexpr int kTrialWorkers = 3;
-constexpr int kTrialSeconds = 8;
 
 } // namespace
 
@@ -61,46 +59,40 @@ void InstallUIMainWnd::increaseRequestTooMuchTimes() {
 std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> candidates) {
   const bool forbidden = isForbidCDN();
   LOG(INFO) << " isForbidCDN: " << (forbidden ? 1 : 0);
-  const double n = static_cast<double>(candidates.size());
-  int64_t bestCount = 0;
+  keptTrial_.reset();
+  std::string folder;
+  if (!workFolder_->createWorkFolder(folder)) return {};
+
+  std::vector<TrialCandidate> eligible;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (forbidden && CDownLoadImpl::isContentDeliveryAddress(candidates[i])) continue;
+    eligible.push_back({i, candidates[i], workFolder_->addressTestFilePath(i), workFolder_->addressTestTaskFilePath(i)});
+  }
+
   int bestPosition = -1;
   bool lackedRoom = false; // a candidate could not start: the disk is too full for the file
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    const std::string& candidate = candidates[i];
-    std::string folder;
-    if (!workFolder_->createWorkFolder(folder)) return {};
-    const std::string target = workFolder_->addressTestFilePath();
-    const std::string taskFile = workFolder_->addressTestTaskFilePath();
-    if (forbidden && CDownLoadImpl::isContentDeliveryAddress(candidate)) continue;
-
-    auto trial = std::make_unique<CDownloader>(candidate, target, taskFile, kTrialWorkers);
-    if (trial->downloadInit() != EC_SUCCESS) {
-      lackedRoom = lackedRoom || trial->taskManager().lackedRoom();
-      platform::deleteFile(target);
-      platform::deleteFile(taskFile);
-      trial->stop();
-      trial->waitForControlThread();
-      continue;
+  if (eligible.size() == 1) {
+    // Nothing to compare: the one address is the answer, and the download
+    // itself finds out whether it delivers.
+    bestPosition = static_cast<int>(eligible.front().position);
+    ShowProgress(10.0f);
+  } else if (!eligible.empty()) {
+    const TrialOutcome outcome = runAddressTrial(eligible, kTrialWorkers, kTrialLimits, [this](double share) {
+      ShowProgress(static_cast<float>(share * 10));
+    });
+    for (size_t k = 0; k < eligible.size(); ++k) {
+      const TrialResult& result = outcome.results[k];
+      lackedRoom = lackedRoom || result.lackedRoom;
+      if (result.started) LOG(INFO) << " UrlDownloaded " << eligible[k].position << " " << result.delivered;
     }
-    trial->start();
-    for (int k = 1; k <= kTrialSeconds; ++k) {
-      platform::clock().sleep(1000);
-      const double share = (k / static_cast<double>(kTrialSeconds) * 10) / n + (static_cast<double>(i) * 10) / n;
-      ShowProgress(static_cast<float>(share));
+    if (outcome.winner >= 0) {
+      const TrialCandidate& winner = eligible[static_cast<size_t>(outcome.winner)];
+      bestPosition = static_cast<int>(winner.position);
+      keptTrial_ = KeptTrial{winner.target, winner.taskFile};
+      ShowProgress(10.0f);
     }
-    const int64_t count = trial->getDownloadInfo().downloadedSize;
-    LOG(INFO) << " UrlDownloaded " << i << " " << count;
-    if (count > bestCount) {
-      bestCount = count;
-      bestPosition = static_cast<int>(i);
-    }
-    trial->stop();
-    trial->waitForControlThread();
-    trial.reset();
-    platform::deleteFile(target);
-    platform::deleteFile(taskFile);
-    ShowProgress(static_cast<float>((static_cast<double>(i) + 1) * 10 / n));
   }
+
   if (bestPosition != -1) {
     const std::string label(1, static_cast<char>('1' + bestPosition));
     postEvent("DownloaderInfo", "UrlUsed", label);

@@ -101,13 +101,13 @@ std::string CWorkFolder::digestRecordPath() const {
   return setup.empty() ? setup : setup + ".db";
 }
 
-std::string CWorkFolder::addressTestFilePath() const {
+std::string CWorkFolder::addressTestFilePath(size_t position) const {
   const std::string folder = workFolderPath();
-  return folder.empty() ? folder : folder + "temp";
+  return folder.empty() ? folder : folder + "temp" + std::to_string(position);
 }
 
-std::string CWorkFolder::addressTestTaskFilePath() const {
-  const std::string file = addressTestFilePath();
+std::string CWorkFolder::addressTestTaskFilePath(size_t position) const {
+  const std::string file = addressTestFilePath(position);
   return file.empty() ? file : file + ".xml";
 }
 

@@ -6,7 +6,9 @@
 //   task file            setup file + ".xml"   (the download's resume record)
 //   purpose record       setup file + ".for"   (version and MD5 values it is for)
 //   digest record        setup file + ".db"    (version "###" MD5, after a check)
-//   address-test files   work folder + "temp", and the same + ".xml"
+//   address-test files   work folder + "temp" + the candidate's position,
+//                        and the same + ".xml" (one pair per candidate, as
+//                        the candidates are tried at the same time)
 //   diagnostic log       work folder + getSetupFileName() + ".log"
 //
 // The temporary folder is $TMPDIR, else the user's own cache folder
@@ -24,6 +26,7 @@
 // configuration, so any thread may call it once the configuration is loaded.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class CConfigure;
@@ -76,8 +79,8 @@ public:
   std::string taskFilePath() const;
   std::string purposeRecordPath() const;
   std::string digestRecordPath() const;
-  std::string addressTestFilePath() const;
-  std::string addressTestTaskFilePath() const;
+  std::string addressTestFilePath(size_t position) const;
+  std::string addressTestTaskFilePath(size_t position) const;
   // Empty when the configuration is not loaded (no log file then).
   std::string diagnosticLogPath() const;
 

@@ -54,8 +54,8 @@ TEST_F(WorkFolder, FilesAreNamedAfterTheProductAndTheConfiguredAddress) {
     EXPECT_EQ(work.setupFilePath(), folder + c.setupFile);
     EXPECT_EQ(work.taskFilePath(), folder + c.setupFile + ".xml");
     EXPECT_EQ(work.digestRecordPath(), folder + c.setupFile + ".db");
-    EXPECT_EQ(work.addressTestFilePath(), folder + "temp");
-    EXPECT_EQ(work.addressTestTaskFilePath(), folder + "temp.xml");
+    EXPECT_EQ(work.addressTestFilePath(0), folder + "temp0");
+    EXPECT_EQ(work.addressTestTaskFilePath(1), folder + "temp1.xml");
     // The diagnostic log lies where the log set-up puts it.
     EXPECT_EQ(work.diagnosticLogPath(), zk::report::logFilePath(temp(), c.name, c.setupFile));
   }
@@ -84,7 +84,7 @@ TEST_F(WorkFolder, WithoutAConfigurationTheWorkFolderIsTheTemporaryFolderAndTher
   EXPECT_EQ(work.taskFilePath(), "");
   EXPECT_EQ(work.digestRecordPath(), "");
   EXPECT_EQ(work.diagnosticLogPath(), "");
-  EXPECT_EQ(work.addressTestFilePath(), temp() + "temp");
+  EXPECT_EQ(work.addressTestFilePath(0), temp() + "temp0");
   std::string folder, name = "unchanged", url = "unchanged";
   EXPECT_FALSE(work.prepareTempFolder(folder, name, url));
   EXPECT_EQ(name, "unchanged");

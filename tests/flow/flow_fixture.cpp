@@ -73,13 +73,18 @@ void RecordingEvents::clear() {
 FlowTest::FlowTest() {
   if (const char* tmpdir = std::getenv("TMPDIR")) savedTmpdir_ = tmpdir;
   const std::string www = dir_.file("www");
-  for (const char* location : {"lumivo", "slow", "dl.files"}) {
+  for (const char* location : {"lumivo", "slow", "dl.files", "half", "full", "head-only"}) {
     std::filesystem::create_directories(www + "/" + location);
     std::filesystem::copy_file(ZK_FAKE_SETUP_PATH, www + "/" + location + "/LumivoSetup.exe");
   }
   std::filesystem::create_directories(dir_.file("tmp"));
   setupMd5_ = test::md5OfFile(ZK_FAKE_SETUP_PATH);
-  nginx_ = std::make_unique<test::NginxServer>(www, test::NginxOptions{false, "location /slow/ { limit_rate 16k; }"});
+  nginx_ = std::make_unique<test::NginxServer>(
+      www, test::NginxOptions{false, "location /slow/ { limit_rate 16k; }\n"
+                                     "location /half/ { limit_rate 256k; }\n"
+                                     "location /full/ { limit_rate 512k; }\n"
+                                     // Sizes are told, bodies refused: a source that starts but delivers nothing.
+                                     "location /head-only/ { limit_except HEAD { deny all; } }"});
 
   // The web-page opener writes what it was asked to open.
   const std::string opener = dir_.file("opener");

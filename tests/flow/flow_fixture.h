@@ -69,6 +69,9 @@ protected:
   ~FlowTest() override;
 
   // The setup program nginx serves at /lumivo/LumivoSetup.exe and its MD5.
+  // The same file is served at /slow/ (16 KB/s per request), /dl.files/, /half/
+  // (256 KB/s per request), /full/ (512 KB/s per request) and /head-only/
+  // (HEAD answered, GET refused).
   std::string setupUrl(const std::string& location = "/lumivo/") const;
   const std::string& setupMd5() const { return setupMd5_; }
   // A product whose setup program is served by nginx, with its MD5.

@@ -115,8 +115,9 @@ TEST_F(InstallFlow, NoReachableAddressFailsTheDownloadWithTheServerBox) {
   product.downloadUrl = zk::test::unreachableUrl("/LumivoSetup.exe");
   openWindow(product);
   EXPECT_EQ(runInstallation(), -1);
-  // The address trial shows the box, then the download that cannot start.
-  expectFailedEnd({8, 8});
+  // A single address is not tried first: the download that cannot start
+  // shows the box, once.
+  expectFailedEnd({8});
   EXPECT_EQ(events_.only({"DownloadTime", "DownloaderFailed"}).back(), "DownloaderInfo00/DownloaderFailed/-1");
   EXPECT_FALSE(productInstalled());
 }

@@ -1,18 +1,32 @@
-// Choosing the download address: every candidate is tried for eight seconds
-// and the one that delivered most wins; content-delivery addresses are
-// skipped once they failed four times on this machine; a product page may
-// announce one more candidate.
+// Choosing the download address: the candidates are tried at the same time
+// and the one that delivered most wins; a single candidate is the answer
+// without a trial; content-delivery addresses are skipped once they failed
+// four times on this machine; a product page may announce one more
+// candidate. The winner's trial bytes are carried over into the download.
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 
+#include "download_task.h"
 #include "flow_fixture.h"
+#include "platform/clock.h"
 #include "support/test_files.h"
+#include "task_file.h"
 
 namespace {
 
 using zk::flowtest::FlowTest;
 
 using SourceSelection = FlowTest;
+
+// The bar fills from 0 to 10 and never falls back.
+void expectTrialProgress(const std::vector<float>& values) {
+  ASSERT_FALSE(values.empty());
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_GE(values.front(), 0.0f);
+  EXPECT_FLOAT_EQ(values.back(), 10.0f);
+}
 
 TEST_F(SourceSelection, TheCandidateThatDeliveredMostWinsAndTiesGoToTheEarlier) {
   openWindow(servedProduct());
@@ -21,16 +35,18 @@ TEST_F(SourceSelection, TheCandidateThatDeliveredMostWinsAndTiesGoToTheEarlier) 
 
   EXPECT_EQ(window_->checkRemotePath({slow, fast}), fast);
   EXPECT_EQ(events_.only({"UrlUsed"}), std::vector<std::string>{"DownloaderInfo/UrlUsed/2"});
-  EXPECT_FLOAT_EQ(window_->progressValues().back(), 10.0f);
-  // Each candidate fills its own half of the first ten points.
-  const std::vector<float> expected = {0.625f, 1.25f, 1.875f, 2.5f, 3.125f, 3.75f, 4.375f, 5.0f, 5.0f,
-                                       5.625f, 6.25f, 6.875f, 7.5f, 8.125f, 8.75f, 9.375f, 10.0f, 10.0f};
-  EXPECT_EQ(window_->progressValues(), expected);
+  expectTrialProgress(window_->progressValues());
   const std::string log = diagnosticLog();
+  EXPECT_NE(log.find(" UrlDownloaded 0 "), std::string::npos) << log;
   EXPECT_NE(log.find(" UrlUsed 1 " + fast), std::string::npos) << log;
-  // The trial files are gone.
-  EXPECT_EQ(zk::test::fileSize(window_->workFolder()->addressTestFilePath()), -1);
-  EXPECT_EQ(zk::test::fileSize(window_->workFolder()->addressTestTaskFilePath()), -1);
+  // The loser's trial files are gone; the winner's wait for the download.
+  const CWorkFolder& work = *window_->workFolder();
+  EXPECT_EQ(zk::test::fileSize(work.addressTestFilePath(0)), -1);
+  EXPECT_EQ(zk::test::fileSize(work.addressTestTaskFilePath(0)), -1);
+  ASSERT_TRUE(window_->keptTrial());
+  EXPECT_EQ(window_->keptTrial()->file, work.addressTestFilePath(1));
+  EXPECT_EQ(zk::test::fileSize(work.addressTestFilePath(1)), zk::test::fileSize(ZK_FAKE_SETUP_PATH));
+  EXPECT_GT(zk::test::fileSize(work.addressTestTaskFilePath(1)), 0);
 
   // Both deliver the whole file: the earlier one is chosen.
   EXPECT_EQ(window_->checkRemotePath({fast, setupUrl("/dl.files/")}), fast);
@@ -56,12 +72,12 @@ TEST_F(SourceSelection, ContentDeliveryAddressesAreSkippedOnceTheyFailedFourTime
 
   EXPECT_EQ(window_->checkRemotePath({delivery, plain}), plain);
   EXPECT_EQ(events_.only({"UrlUsed"}), std::vector<std::string>{"DownloaderInfo/UrlUsed/2"});
-  // The skipped candidate's share stays unshown: the bar starts at 5.
-  const std::vector<float> progress = window_->progressValues();
-  ASSERT_FALSE(progress.empty());
-  EXPECT_FLOAT_EQ(progress.front(), 5.625f);
-  EXPECT_FLOAT_EQ(progress.back(), 10.0f);
-  EXPECT_NE(diagnosticLog().find(" isForbidCDN: 1"), std::string::npos);
+  // One candidate is left: it is the answer without a trial.
+  EXPECT_EQ(window_->progressValues(), std::vector<float>{10.0f});
+  const std::string log = diagnosticLog();
+  EXPECT_NE(log.find(" isForbidCDN: 1"), std::string::npos);
+  EXPECT_EQ(log.find(" UrlDownloaded "), std::string::npos) << log;
+  EXPECT_FALSE(window_->keptTrial());
 }
 
 TEST_F(SourceSelection, CounterTextsThatAreNoNumberCountAsZero) {
@@ -87,9 +103,16 @@ TEST_F(SourceSelection, NoCandidateThatDeliversGivesTheServerBoxAndNoAddress) {
   EXPECT_EQ(window_->checkRemotePath({zk::test::unreachableUrl("/a.exe"), setupUrl("/missing/")}), "");
   EXPECT_EQ(window_->messageKinds(), std::vector<int>{8});
   EXPECT_TRUE(events_.only({"UrlUsed"}).empty());
-  // Candidates that cannot start leave the bar at 0 until the end of their share.
+  // Candidates that cannot start leave the bar at 0.
   EXPECT_EQ(window_->progressValues(), std::vector<float>{});
   EXPECT_NE(diagnosticLog().find(" checkRemotePath fail: -1"), std::string::npos);
+
+  // One that starts but delivers nothing is no answer either.
+  EXPECT_EQ(window_->checkRemotePath({setupUrl("/head-only/"), setupUrl("/missing/")}), "");
+  EXPECT_EQ(window_->messageKinds(), (std::vector<int>{8, 8}));
+  EXPECT_TRUE(events_.only({"UrlUsed"}).empty());
+  EXPECT_FALSE(window_->keptTrial());
+  EXPECT_EQ(zk::test::fileSize(window_->workFolder()->addressTestFilePath(0)), -1);
 }
 
 TEST_F(SourceSelection, APageMayAnnounceOneMoreAddress) {
@@ -111,6 +134,124 @@ TEST_F(SourceSelection, APageMayAnnounceOneMoreAddress) {
     std::ofstream(dir_.file("www/page.html"), std::ios::trunc) << c.page;
     EXPECT_EQ(window_->getAnnouncedUrl(), c.announced);
   }
+}
+
+// Sources that differ only in speed: nginx serves an 8 MiB setup program
+// (the fake one with padding after it) at /half/ and /full/, whose requests
+// it limits to 256 and 512 KB/s. The clock runs only twice as fast as real
+// time, so that the trial lasts long enough for the limits to tell.
+class RankedSources : public FlowTest {
+protected:
+  RankedSources() {
+    const std::string padded = zk::test::readFile(ZK_FAKE_SETUP_PATH) + zk::test::randomBytes(kPadding, 7);
+    for (const char* location : {"half", "full", "head-only"}) {
+      std::ofstream(dir_.file("www/") + location + "/LumivoSetup.exe", std::ios::trunc | std::ios::binary) << padded;
+    }
+    size_ = static_cast<int64_t>(padded.size());
+    paddedMd5_ = zk::test::md5OfFile(dir_.file("www/full/LumivoSetup.exe"));
+    zk::platform::setClock(&clock_);
+  }
+
+  zk::flowtest::Product paddedProduct(const std::string& first, const std::string& second) const {
+    zk::flowtest::Product product;
+    product.downloadUrl = first;
+    product.extraUrl = second;
+    product.md5 = paddedMd5_;
+    return product;
+  }
+
+  // The GET requests nginx finished for one location's file.
+  std::vector<zk::test::AccessRecord> requests(const std::string& location, const std::string& method) const {
+    std::vector<zk::test::AccessRecord> chosen;
+    for (const auto& record : nginx_->accessLog()) {
+      if (record.method == method && record.path == location + "LumivoSetup.exe") chosen.push_back(record);
+    }
+    return chosen;
+  }
+
+  static constexpr size_t kPadding = 8 << 20;
+  int64_t size_ = 0;
+  std::string paddedMd5_;
+  zk::platform::SteadyClock clock_{2};
+};
+
+TEST_F(RankedSources, TheFasterSourceWinsAndOneThatDeliversNothingIsPassedOver) {
+  openWindow(paddedProduct(setupUrl("/full/"), ""));
+  const std::string half = setupUrl("/half/");
+  const std::string full = setupUrl("/full/");
+  const struct {
+    const char* what;
+    std::vector<std::string> candidates;
+    std::string chosen;
+    const char* label;
+  } cases[] = {
+      {"the faster second", {half, full}, full, "2"},
+      {"the faster first", {full, half}, full, "1"},
+      {"the first cannot start", {zk::test::unreachableUrl("/LumivoSetup.exe"), half}, half, "2"},
+      {"the first delivers nothing", {setupUrl("/head-only/"), half}, half, "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    events_.clear();
+    const size_t shown = window_->progressValues().size();
+    EXPECT_EQ(window_->checkRemotePath(c.candidates), c.chosen);
+    EXPECT_EQ(events_.only({"UrlUsed"}), std::vector<std::string>{std::string("DownloaderInfo/UrlUsed/") + c.label});
+    const std::vector<float> progress = window_->progressValues();
+    expectTrialProgress(std::vector<float>(progress.begin() + static_cast<std::ptrdiff_t>(shown), progress.end()));
+    // The trial was cut short: the winner's task file records part of the
+    // file, to be carried over.
+    ASSERT_TRUE(window_->keptTrial());
+    const zk::taskfile::TaskFileContent record =
+        zk::taskfile::parse(zk::test::readFile(window_->keptTrial()->taskFile));
+    EXPECT_EQ(record.contentLength, size_);
+    const auto started = [](const zk::taskfile::TaskRecord& task) { return task.downloadedPos > task.startPos; };
+    EXPECT_TRUE(std::any_of(record.tasks.begin(), record.tasks.end(), started));
+    EXPECT_FALSE(std::all_of(record.tasks.begin(), record.tasks.end(), [](const auto& task) {
+      return task.taskStatus == TASK_FINISHED;
+    }));
+  }
+  EXPECT_TRUE(window_->messageKinds().empty());
+}
+
+TEST_F(RankedSources, OneSourceIsDownloadedWithoutATrial) {
+  openWindow(paddedProduct(setupUrl("/full/"), ""));
+  ASSERT_EQ(runInstallation(), 0);
+  // The download's own size request and one request per segment, nothing else.
+  EXPECT_EQ(requests("/full/", "HEAD").size(), 1u);
+  int64_t sent = 0;
+  for (const auto& record : requests("/full/", "GET")) sent += record.bytesSent;
+  EXPECT_EQ(sent, size_);
+  EXPECT_EQ(diagnosticLog().find(" UrlDownloaded "), std::string::npos);
+}
+
+TEST_F(RankedSources, TheWinnersTrialBytesCountTowardTheDownload) {
+  openWindow(paddedProduct(setupUrl("/full/"), setupUrl("/half/")));
+  ASSERT_EQ(runInstallation(), 0); // the MD5 matched: the carried-over bytes are right
+  const std::string log = diagnosticLog();
+  std::smatch delivered;
+  ASSERT_TRUE(std::regex_search(log, delivered, std::regex(" UrlDownloaded 0 ([0-9]+)"))) << log;
+  const int64_t trialBytes = std::stoll(delivered[1]);
+  EXPECT_GT(trialBytes, 0);
+  EXPECT_NE(log.find(" Trial download kept: "), std::string::npos) << log;
+
+  // Every byte range is asked from its start once: what the trial wrote is
+  // not fetched again, the download goes on from where the trial stopped.
+  std::vector<std::string> starts;
+  int64_t sent = 0;
+  std::string asked;
+  for (const auto& record : requests("/full/", "GET")) {
+    starts.push_back(record.range.substr(0, record.range.find('-')));
+    sent += record.bytesSent;
+    asked += record.range + " " + std::to_string(record.bytesSent) + "\n";
+  }
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(std::adjacent_find(starts.begin(), starts.end()), starts.end()) << "a range was asked twice:\n" << asked;
+  // nginx counts what it had sent on the trial's cut requests but the trial
+  // never received; still, far less went over the wire than a download that
+  // fetched the trial's bytes again.
+  EXPECT_LT(sent, size_ + trialBytes) << asked;
+  EXPECT_EQ(zk::test::fileSize(window_->workFolder()->addressTestFilePath(0)), -1);
+  EXPECT_EQ(zk::test::fileSize(window_->workFolder()->addressTestFilePath(1)), -1);
 }
 
 } // namespace

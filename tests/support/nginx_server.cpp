@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/listening_server.h"
@@ -51,6 +52,20 @@ std::string NginxServer::caBundlePath() const { return options_.https ? folder_.
 
 std::string NginxServer::errorLog() const { return readFile(folder_.file("error.log")); }
 
+std::vector<AccessRecord> NginxServer::accessLog() const {
+  std::vector<AccessRecord> records;
+  std::istringstream lines(readFile(folder_.file("access.log")));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    AccessRecord record;
+    fields >> record.method >> record.path >> record.status >> record.bytesSent;
+    std::getline(fields >> std::ws, record.range);
+    records.push_back(record);
+  }
+  return records;
+}
+
 void NginxServer::makeCertificate() {
   // The certificate is its own CA: a client that trusts this file verifies
   // the server for every name it was made for.
@@ -76,8 +91,10 @@ void NginxServer::writeConfig() const {
          << "error_log " << dir << "/error.log info;\n"
          << "events { worker_connections 512; }\n"
             "http {\n"
-            "  access_log off;\n"
-            "  default_type application/octet-stream;\n"
+            "  log_format transfers '$request_method $uri $status $body_bytes_sent $http_range';\n"
+            "  access_log "
+         << dir << "/access.log transfers;\n"
+         << "  default_type application/octet-stream;\n"
             "  sendfile on;\n";
   for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
     config << "  " << kind << "_temp_path " << dir << "/" << kind << "_temp;\n";

@@ -22,14 +22,25 @@
 // from any thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace zk::test {
+
+// One line of the access log: a request as nginx answered it.
+struct AccessRecord {
+  std::string method;
+  std::string path;      // without the query
+  int status = 0;
+  int64_t bytesSent = 0; // body bytes nginx sent (also of a request the client cut short)
+  std::string range;     // the Range header asked for, "-" if none
+};
 
 struct NginxOptions {
   bool https = false;
@@ -59,6 +70,10 @@ public:
   std::string caBundlePath() const;
   // The content of nginx's error log so far.
   std::string errorLog() const;
+  // Every request nginx has finished so far, in order (a location may turn
+  // its own access log elsewhere). nginx writes a line when a request ends,
+  // so one still running is not in it.
+  std::vector<AccessRecord> accessLog() const;
   pid_t pid() const { return process_ ? process_->pid() : -1; }
 
 private:

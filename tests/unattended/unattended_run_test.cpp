@@ -443,7 +443,8 @@ TEST_F(UnattendedRunOwnNetwork, LosingTheNetworkDuringTheDownloadEndsWithCode11)
 
 // Downloads over a slow link (nginx limits each request to 256 KiB/s), cut
 // off with SIGKILL halfway and started again. nginx's access log counts the
-// body bytes of every GET it answered.
+// body bytes of every GET it answered. The file is served at /slow/ and, as
+// a second address, at /also/.
 class InterruptedDownload : public UnattendedRun {
 protected:
   static constexpr int64_t kSize = 10 << 20;
@@ -453,13 +454,15 @@ protected:
     // download takes a few seconds.
     const std::string served = dir_.file("slow-www/slow/LumivoSetup.exe");
     std::filesystem::create_directories(dir_.file("slow-www/slow"));
+    std::filesystem::create_directories(dir_.file("slow-www/also"));
     std::filesystem::copy_file(ZK_FAKE_SETUP_PATH, served);
     const int64_t padding = kSize - zk::test::fileSize(served);
     std::ofstream(served, std::ios::app | std::ios::binary) << zk::test::randomBytes(static_cast<size_t>(padding), 18);
     md5_ = zk::test::md5OfFile(served);
+    std::filesystem::copy_file(served, dir_.file("slow-www/also/LumivoSetup.exe"));
+    const std::string limited = " { limit_rate 256k; access_log " + accessLog() + " combined; }\n";
     slow_ = std::make_unique<zk::test::NginxServer>(
-        dir_.file("slow-www"),
-        zk::test::NginxOptions{false, "location /slow/ { limit_rate 256k; access_log " + accessLog() + " combined; }"});
+        dir_.file("slow-www"), zk::test::NginxOptions{false, "location /slow/" + limited + "location /also/" + limited});
   }
 
   std::string accessLog() const { return dir_.file("access.log"); }
@@ -507,15 +510,16 @@ protected:
     return lines;
   }
 
-  // Body bytes of the GETs since the interrupted run: the address trial's
-  // and the download's.
-  int64_t bytesSinceInterruption() const {
+  // Body bytes of the GETs of a location (both: empty) since the
+  // interrupted run. With a single address, which is used without an
+  // address trial, they are all the download's.
+  int64_t bytesSinceInterruption(const std::string& location = "/slow/") const {
     const std::vector<std::string> lines = logLines();
     int64_t bytes = 0;
     for (size_t i = loggedLines_; i < lines.size(); ++i) {
       // ... "GET /slow/LumivoSetup.exe HTTP/1.1" 206 1048576 "-" "..."
-      const size_t request = lines[i].find("\"GET /slow/LumivoSetup.exe ");
-      if (request == std::string::npos) continue;
+      const size_t request = lines[i].find("\"GET " + location);
+      if (request == std::string::npos || lines[i].find("LumivoSetup.exe ", request) == std::string::npos) continue;
       std::istringstream rest(lines[i].substr(lines[i].find('"', request + 1) + 1));
       int status = 0;
       int64_t sent = 0;
@@ -525,11 +529,8 @@ protected:
     return bytes;
   }
 
-  // What the address trial of the last run fetched, from its diagnostic log.
-  static int64_t trialBytes(const std::string& log) {
-    const size_t at = log.rfind(" UrlDownloaded 0 ");
-    return at == std::string::npos ? -1 : std::stoll(log.substr(at + 17));
-  }
+  // Whether the last run tried its addresses, from its diagnostic log.
+  static bool triedAddresses(const std::string& log) { return log.find(" UrlDownloaded ") != std::string::npos; }
 
   // The bytes the task file counts as downloaded.
   static int64_t savedBytes(const std::string& taskFile) {
@@ -557,16 +558,42 @@ TEST_F(InterruptedDownload, ResumesOnTheNextStartWhereItWasCut) {
   EXPECT_EQ(zk::test::md5OfFile(setupFile), md5_);
 
   // What the download fetched again is what the first run left, give or
-  // take what the cut-off trial had in flight.
-  const int64_t trial = trialBytes(readFile(setupFile + ".log"));
-  ASSERT_GE(trial, 0);
-  const int64_t download = bytesSinceInterruption() - trial;
+  // take what the cut-off requests had in flight.
+  EXPECT_FALSE(triedAddresses(readFile(setupFile + ".log")));
+  const int64_t download = bytesSinceInterruption();
   const int64_t left = kSize - saved;
-  const std::string counts = "saved " + std::to_string(saved) + ", trial " + std::to_string(trial) +
-                             ", download " + std::to_string(download);
+  const std::string counts = "saved " + std::to_string(saved) + ", download " + std::to_string(download);
   EXPECT_GE(download, left - (64 << 10)) << counts;
   EXPECT_LE(download, left + (1 << 20)) << counts;
   std::cout << "[ counts   ] " << counts << "\n";
+}
+
+// With two addresses, the run after the cut still tries both, but the cut
+// download resumes: the trial's bytes go, the saved ones stay.
+TEST_F(InterruptedDownload, ResumesAfterATrialOfTwoAddresses) {
+  Product product = slowProduct();
+  product.extraUrl = slow_->url("/also/LumivoSetup.exe");
+  interruptHalfway("both", product);
+  const std::string setupFile = workFolder("both") + "LumivoSetup5.0.0.0.exe";
+  const int64_t saved = savedBytes(setupFile + ".xml");
+  EXPECT_GE(saved, kSize / 4);
+  EXPECT_LT(saved, kSize);
+
+  const Outcome outcome = run("both", {"--unattended", "--accept-license"}, product);
+  ASSERT_EQ(outcome.code, 0) << outcome.output;
+  EXPECT_EQ(zk::test::md5OfFile(setupFile), md5_);
+  const std::string log = readFile(setupFile + ".log");
+  const std::string second = log.substr(log.rfind(" isForbidCDN: "));
+  EXPECT_NE(second.find(" UrlDownloaded 1 "), std::string::npos) << second;
+  EXPECT_EQ(second.find(" Trial download kept"), std::string::npos) << second;
+  EXPECT_NE(second.find(" Load tasks from file success!"), std::string::npos) << second;
+  // Less than a whole file went over the wire, trial included.
+  const int64_t sent = bytesSinceInterruption("");
+  EXPECT_LT(sent, kSize) << "saved " << saved << ", sent " << sent;
+  std::cout << "[ counts   ] saved " << saved << ", sent " << sent << "\n";
+  for (size_t position = 0; position < 2; ++position) {
+    EXPECT_EQ(zk::test::fileSize(workFolder("both") + "temp" + std::to_string(position)), -1);
+  }
 }
 
 // A configuration that asks for another version or another program: the
@@ -592,9 +619,8 @@ TEST_F(InterruptedDownload, IsDiscardedWhenTheConfigurationChanged) {
     ASSERT_EQ(outcome.code, 0) << outcome.output;
     const std::string setupFile = workFolder(c.name) + "LumivoSetup" + c.secondVersion + ".exe";
     EXPECT_EQ(zk::test::md5OfFile(setupFile), md5_);
-    const int64_t trial = trialBytes(readFile(setupFile + ".log"));
-    ASSERT_GE(trial, 0);
-    EXPECT_GE(bytesSinceInterruption() - trial, kSize);
+    EXPECT_FALSE(triedAddresses(readFile(setupFile + ".log")));
+    EXPECT_GE(bytesSinceInterruption(), kSize);
     if (setupFile != cut) {
       EXPECT_EQ(zk::test::fileSize(cut), -1);
       EXPECT_EQ(zk::test::fileSize(cut + ".xml"), -1);
