@@ -65,15 +65,8 @@ std::string bioText(BIO* bio) {
 bool writeNewFile(const std::string& path, const std::string& content, mode_t mode) {
   const int fd = zk::platform::openRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, mode);
   if (fd < 0) return false;
-  size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced && written == content.size();
+  const bool written = zk::platform::writeAll(fd, content) && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && written;
 }
 
 int keygen(const std::string& privatePath, const std::string& publicPath) {

@@ -16,6 +16,8 @@ std::string parentFolder(const std::string& path) {
   return path.substr(0, slash);
 }
 
+} // namespace
+
 bool writeAll(int fd, std::string_view content) {
   while (!content.empty()) {
     const ssize_t n = ::write(fd, content.data(), content.size());
@@ -27,8 +29,6 @@ bool writeAll(int fd, std::string_view content) {
   }
   return true;
 }
-
-} // namespace
 
 bool createFolders(const std::string& path) {
   if (path.empty()) return false;

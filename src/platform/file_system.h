@@ -60,4 +60,8 @@ bool readRegularFile(const std::string& path, std::string& content);
 // link at path is replaced, not followed.
 bool writeFileAtomically(const std::string& path, std::string_view content);
 
+// Writes all of content to fd, going on after a signal interrupted a
+// write; false at the first error (errno tells it).
+bool writeAll(int fd, std::string_view content);
+
 } // namespace zk::platform
