@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Common/announced_url.h"
+#include "installer/announced_url.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,7 +12,7 @@
 #include <easylogging++.h>
 #include <string>
 
-#include "configure.h"
+#include "installer/configure.h"
 #include "fuzz_check.h"
 #include "report/report_exports.h"
 
@@ -60,10 +60,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   currentReply.assign(reinterpret_cast<const char*>(data), size);
-  CConfigure configuration(46, 1033, 102);
+  zk::installer::CConfigure configuration(46, 1033, 102);
   configuration.GetDownloaderInfo();
   if (configuration.loadFromXML() == 1) {
-    ZK_FUZZ_CHECK(configuration.isLoaded() && configuration.configSource() == CConfigure::SOURCE_SERVER);
+    ZK_FUZZ_CHECK(configuration.isLoaded() && configuration.configSource() == zk::installer::CConfigure::SOURCE_SERVER);
     ZK_FUZZ_CHECK(isFolderName(configuration.softwareName()) && isFolderName(configuration.processName()));
     ZK_FUZZ_CHECK(configuration.softwareVersion().find_first_of("/\\") == std::string::npos);
   } else {

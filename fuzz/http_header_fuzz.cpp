@@ -7,21 +7,21 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "http_header_text.h"
+#include "engine/http_header_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view header(reinterpret_cast<const char*>(data), size);
-  const int status = zk::http::statusCode(header);
+  const int status = zk::engine::http::statusCode(header);
   ZK_FUZZ_CHECK(status >= 0 && status < 1000);
-  ZK_FUZZ_CHECK(zk::http::announcedSize(header) >= 0);
-  if (const auto range = zk::http::headerValue(header, "Content-Range")) {
-    const auto parsed = zk::http::parseContentRange(*range);
+  ZK_FUZZ_CHECK(zk::engine::http::announcedSize(header) >= 0);
+  if (const auto range = zk::engine::http::headerValue(header, "Content-Range")) {
+    const auto parsed = zk::engine::http::parseContentRange(*range);
     ZK_FUZZ_CHECK(!parsed || (parsed->first >= 0 && parsed->last >= parsed->first &&
                               (parsed->total == 0 || parsed->last < parsed->total)));
   }
-  if (const auto location = zk::http::headerValue(header, "Location")) {
+  if (const auto location = zk::engine::http::headerValue(header, "Location")) {
     ZK_FUZZ_CHECK(header.find(*location) != std::string_view::npos);
-    const std::string resolved = zk::http::resolveLocation("http://127.0.0.1:8080/dl/setup.exe", *location);
+    const std::string resolved = zk::engine::http::resolveLocation("http://127.0.0.1:8080/dl/setup.exe", *location);
     ZK_FUZZ_CHECK(resolved.empty() || resolved.find("://") != std::string::npos);
   }
   return 0;

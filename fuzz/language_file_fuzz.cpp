@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Common/language_file.h"
+#include "language/language_file.h"
 #include "fuzz_check.h"
 #include "kit/skin_package.h"
 #include "memory_zip.h"
@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string archive = zk::fuzz::memoryZip({{path, std::string(reinterpret_cast<const char*>(data), size)}});
   zk::kit::SkinPackage package;
   ZK_FUZZ_CHECK(package.openMemory(archive.data(), archive.size()) == zk::kit::PackageResult::ok);
-  zk::installer::LanguageFile file;
-  const auto result = zk::installer::readLanguageFile(package, "language\\language_english.xml", file);
-  ZK_FUZZ_CHECK(result != zk::installer::LanguageFileResult::notFound);
-  if (result != zk::installer::LanguageFileResult::ok) {
+  zk::language::LanguageFile file;
+  const auto result = zk::language::readLanguageFile(package, "language\\language_english.xml", file);
+  ZK_FUZZ_CHECK(result != zk::language::LanguageFileResult::notFound);
+  if (result != zk::language::LanguageFileResult::ok) {
     ZK_FUZZ_CHECK(!file.installPage && !file.messagePage);
     return 0;
   }

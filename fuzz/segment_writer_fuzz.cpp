@@ -16,10 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "download_task.h"
+#include "engine/download_task.h"
 #include "fuzz_check.h"
-#include "segment_writer.h"
-#include "target_file.h"
+#include "engine/segment_writer.h"
+#include "engine/target_file.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ private:
 // The target file, made once and emptied for every input, and a descriptor
 // to read it back through.
 struct Target {
-  TargetFile file;
+  zk::engine::TargetFile file;
   int reader = -1;
 };
 
@@ -83,7 +83,7 @@ struct Answer {
 };
 
 // One answer to a request for the task's bytes from its position on.
-Answer makeAnswer(Input& in, const DownloadTask& task) {
+Answer makeAnswer(Input& in, const zk::engine::DownloadTask& task) {
   Answer answer;
   const int64_t planned = task.contentLength;
   const int64_t position = task.DownloadedPos;
@@ -153,7 +153,7 @@ Answer makeAnswer(Input& in, const DownloadTask& task) {
   return answer;
 }
 
-void feed(SegmentWriter& writer, Input& in, const Answer& answer) {
+void feed(zk::engine::SegmentWriter& writer, Input& in, const Answer& answer) {
   if (in.byte() % 4 == 0) {
     // An interim answer first; nothing it says may count.
     writer.onHeaderLine("HTTP/1.1 100 Continue\r\n");
@@ -179,7 +179,7 @@ void feed(SegmentWriter& writer, Input& in, const Answer& answer) {
 }
 
 // The bytes the task counts as written are the file's.
-void checkSegment(int reader, const DownloadTask& task) {
+void checkSegment(int reader, const zk::engine::DownloadTask& task) {
   const int64_t end = task.isComplete() ? task.lastByte() + 1 : task.DownloadedPos.load();
   ZK_FUZZ_CHECK(end >= task.StartPos && end <= task.lastByte() + 1);
   std::string held(static_cast<size_t>(end - task.StartPos), '\0');
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One of the three segments of a file of a little more than three.
   const int64_t planned = 3 * kSegment + in.byte();
   const int id = 1 + in.byte() % 3;
-  DownloadTask task;
+  zk::engine::DownloadTask task;
   task.TaskId = id;
   task.StartPos = (id - 1) * kSegment;
   task.EndPos = id < 3 ? id * kSegment - 1 : planned;
@@ -209,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   task.contentLength = planned;
 
   std::mutex lock;
-  SegmentWriter writer;
+  zk::engine::SegmentWriter writer;
   for (int attempt = 0; attempt < 6 && !in.empty() && !task.isComplete(); ++attempt) {
     writer.begin(&task, &file.file, &lock);
     const Answer answer = makeAnswer(in, task);

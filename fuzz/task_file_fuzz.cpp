@@ -6,10 +6,10 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "task_file.h"
+#include "engine/task_file.h"
 
-using zk::taskfile::TaskFileContent;
-using zk::taskfile::TaskRecord;
+using zk::engine::taskfile::TaskFileContent;
+using zk::engine::taskfile::TaskRecord;
 
 namespace {
 
@@ -27,8 +27,8 @@ void checkSame(const TaskRecord& a, const TaskRecord& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const TaskFileContent first = zk::taskfile::parse(std::string(reinterpret_cast<const char*>(data), size));
-  const TaskFileContent again = zk::taskfile::parse(zk::taskfile::render(first));
+  const TaskFileContent first = zk::engine::taskfile::parse(std::string(reinterpret_cast<const char*>(data), size));
+  const TaskFileContent again = zk::engine::taskfile::parse(zk::engine::taskfile::render(first));
   ZK_FUZZ_CHECK(again.tasksCount == first.tasksCount);
   ZK_FUZZ_CHECK(again.contentLength == first.contentLength && again.downloadTime == first.downloadTime);
   ZK_FUZZ_CHECK(again.tasks.size() == first.tasks.size());

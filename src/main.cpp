@@ -12,11 +12,11 @@
 #include <optional>
 #include <thread>
 
-#include "Common/install_ui_mainwnd.h"
-#include "Common/language_table.h"
-#include "Common/ui_language.h"
-#include "Common/unattended_exit.h"
-#include "Common/unattended_install.h"
+#include "installer/install_ui_mainwnd.h"
+#include "language/language_table.h"
+#include "language/ui_language.h"
+#include "installer/unattended_exit.h"
+#include "installer/unattended_install.h"
 #include "kit/embedded_package.h"
 #include "kit/gtk_host.h"
 #include "kit/headless_host.h"
@@ -77,7 +77,7 @@ int runWindow(platform::SingleInstance& instance) {
     ::unlink(socket.c_str());
     zk::ui::endProcessNow(zk::installer::InstallUIMainWnd::kExitCode);
   });
-  const int language = zk::installer::countryOf(zk::installer::userDefaultUILanguage()).languageIndex;
+  const int language = zk::language::countryOf(zk::language::userDefaultUILanguage()).languageIndex;
   zk::installer::InstallUIMainWnd window;
   // SIGTERM is answered from here on, also while the configuration loads.
   endOnTermination(*host, instance.socketPath(), zk::installer::InstallUIMainWnd::kExitCode);

@@ -21,12 +21,12 @@
 #include <easylogging++.h>
 #include <string>
 
-#include "download_impl.h"
+#include "engine/download_impl.h"
 #include "platform/clock.h"
-#include "progress_sink.h"
+#include "engine/progress_sink.h"
 #include "report/event_sink.h"
-#include "signature_check.h"
-#include "signing_keys.h"
+#include "engine/signature_check.h"
+#include "engine/signing_keys.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Options {
   std::string file;
   std::string md5;
   std::string sigKey;
-  int workers = CDownLoadImpl::kWorkers;
+  int workers = zk::engine::CDownLoadImpl::kWorkers;
   std::string logFile;
   bool verbose = false;
 };
@@ -89,7 +89,7 @@ void configureLog(const Options& options) {
 }
 
 // A line per second of progress on standard error.
-class TerminalProgress final : public DownloadProgressDisplay {
+class TerminalProgress final : public zk::engine::DownloadProgressDisplay {
 public:
   void ShowDownloadProgress(int64_t downloaded, int64_t total) override {
     // The engine counts one byte more per segment than it holds; a complete
@@ -118,11 +118,11 @@ public:
 
 int exitCodeFor(int result) {
   switch (result) {
-  case CDownLoadImpl::kComplete: return 0;
-  case CDownLoadImpl::kNoNetwork: return 2;
-  case CDownLoadImpl::kStalled: return 3;
-  case CDownLoadImpl::kTooManyRequests: return 4;
-  case CDownLoadImpl::kDiskWriteFailed: return 7;
+  case zk::engine::CDownLoadImpl::kComplete: return 0;
+  case zk::engine::CDownLoadImpl::kNoNetwork: return 2;
+  case zk::engine::CDownLoadImpl::kStalled: return 3;
+  case zk::engine::CDownLoadImpl::kTooManyRequests: return 4;
+  case zk::engine::CDownLoadImpl::kDiskWriteFailed: return 7;
   default: return 1;
   }
 }
@@ -134,31 +134,31 @@ int main(int argc, char** argv) {
   if (!parseOptions(argc, argv, options)) return usage();
   configureLog(options);
   // A key file that cannot be used is found before anything is downloaded.
-  zk::SigningKeys keys;
+  zk::engine::SigningKeys keys;
   if (!options.sigKey.empty()) {
-    if (const zk::SigningKeys::Load load = keys.loadFile(options.sigKey); load != zk::SigningKeys::Load::ok) {
-      std::fprintf(stderr, "zk-fetch: --sig-key %s: %s\n", options.sigKey.c_str(), zk::SigningKeys::describe(load));
+    if (const zk::engine::SigningKeys::Load load = keys.loadFile(options.sigKey); load != zk::engine::SigningKeys::Load::ok) {
+      std::fprintf(stderr, "zk-fetch: --sig-key %s: %s\n", options.sigKey.c_str(), zk::engine::SigningKeys::describe(load));
       return 64;
     }
   }
   TerminalProgress progress;
   TerminalEvents events;
-  progressSink = &progress;
+  zk::engine::progressSink = &progress;
   zk::report::setEventSink(&events);
 
-  CDownLoadImpl facade;
+  zk::engine::CDownLoadImpl facade;
   const uint32_t started = zk::platform::clock().tickCount();
   const int result = facade.SuperDownloadFile(options.url, options.file, options.workers);
   const uint32_t elapsed = zk::platform::clock().tickCount() - started;
   std::fprintf(stderr, "zk-fetch: result %d after %u ms\n", result, elapsed);
-  progressSink = nullptr;
+  zk::engine::progressSink = nullptr;
   zk::report::setEventSink(nullptr);
-  if (result == CDownLoadImpl::kDiskWriteFailed) {
+  if (result == zk::engine::CDownLoadImpl::kDiskWriteFailed) {
     std::fprintf(stderr, "zk-fetch: cannot write %s: the disk is full or failing (the log names the error); "
                          "run again once it can be written to resume\n",
                  options.file.c_str());
   }
-  if (result != CDownLoadImpl::kComplete) return exitCodeFor(result);
+  if (result != zk::engine::CDownLoadImpl::kComplete) return exitCodeFor(result);
 
   if (!options.md5.empty()) {
     const int check = facade.checkMD5(options.file, options.md5, "", "");
@@ -167,15 +167,15 @@ int main(int argc, char** argv) {
       return 5;
     }
     if (check != 1) {
-      std::fprintf(stderr, "zk-fetch: MD5 check failed: %s\n", std::strerror(check % CDownLoadImpl::kErrnoOffset));
+      std::fprintf(stderr, "zk-fetch: MD5 check failed: %s\n", std::strerror(check % zk::engine::CDownLoadImpl::kErrnoOffset));
       return 6;
     }
     std::fprintf(stderr, "zk-fetch: MD5 verified\n");
   }
   if (!options.sigKey.empty()) {
-    const zk::SignatureVerdict verdict = zk::checkDownloadSignature(keys, options.file, options.url);
-    if (verdict != zk::SignatureVerdict::verified) {
-      std::fprintf(stderr, "zk-fetch: signature not accepted: %s (%s.sig)\n", zk::describe(verdict),
+    const zk::engine::SignatureVerdict verdict = zk::engine::checkDownloadSignature(keys, options.file, options.url);
+    if (verdict != zk::engine::SignatureVerdict::verified) {
+      std::fprintf(stderr, "zk-fetch: signature not accepted: %s (%s.sig)\n", zk::engine::describe(verdict),
                    options.url.c_str());
       return 8;
     }

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/install_paths.h"
+#include "installer/install_paths.h"
 #include "kit/attribute_value.h"
 #include "kit/combo.h"
 #include "kit/embedded_package.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <thread>
 
-#include "Common/language_file.h"
+#include "language/language_file.h"
 #include "kit/control.h"
 
 namespace zk::ui {
@@ -34,13 +34,13 @@ void ConnectingWnd::waitFor(const std::function<void()>& work) {
 }
 
 void ConnectingWnd::InitWindow() {
-  installer::LanguageFile file;
+  language::LanguageFile file;
   if (host().package() == nullptr ||
-      installer::readLanguageFile(*host().package(), languageIndex_, file) != installer::LanguageFileResult::ok ||
+      language::readLanguageFile(*host().package(), languageIndex_, file) != language::LanguageFileResult::ok ||
       !file.connectingPage) {
     return;
   }
-  for (const installer::LanguageLabel& label : *file.connectingPage) {
+  for (const language::LanguageLabel& label : *file.connectingPage) {
     if (kit::Control* control = findControl(label.name)) control->setText(label.text);
   }
 }

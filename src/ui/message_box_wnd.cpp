@@ -3,9 +3,9 @@
 #include <gdk/gdkkeysyms.h>
 #include <utility>
 
-#include "Common/language_file.h"
-#include "Common/language_texts.h"
-#include "Common/main_window_messages.h"
+#include "language/language_file.h"
+#include "language/language_texts.h"
+#include "ui/main_window_messages.h"
 #include "kit/button.h"
 #include "kit/control.h"
 #include "ui/process_exit.h"
@@ -48,11 +48,11 @@ void MessageBoxWnd::InitWindow() {
 }
 
 void MessageBoxWnd::fillTexts() {
-  installer::LanguageFile file;
-  if (installer::readLanguageFile(*host().package(), language_, file) != installer::LanguageFileResult::ok) {
+  language::LanguageFile file;
+  if (language::readLanguageFile(*host().package(), language_, file) != language::LanguageFileResult::ok) {
     return;  // the layout's texts stay
   }
-  if (file.installPage) installer::applyButtonNames(installer::installPageTexts(*file.installPage), core());
+  if (file.installPage) language::applyButtonNames(language::installPageTexts(*file.installPage), core());
   const MessageBoxTexts texts = messageBoxTexts(kind_, file, detail_);
   if (file.messagePage) {
     if (const MessageKindEntry* entry = messageKindEntry(kind_)) {
@@ -83,7 +83,7 @@ void MessageBoxWnd::answer(MessageButton button) {
   switch (answerAction(kind_, button)) {
   case MessageAction::endProcess: endProcessNow(0);
   case MessageAction::clearDownloadThenClose:
-    if (owner() != nullptr) owner()->postMessage(installer::WM_CLEAR_DOWNLOAD);
+    if (owner() != nullptr) owner()->postMessage(WM_CLEAR_DOWNLOAD);
     break;
   case MessageAction::closeBox: break;
   }

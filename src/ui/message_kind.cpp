@@ -1,6 +1,6 @@
 #include "ui/message_kind.h"
 
-#include "Common/language_file.h"
+#include "language/language_file.h"
 
 namespace zk::ui {
 
@@ -41,7 +41,7 @@ std::string plainDetail(std::string_view detail) {
   return plain;
 }
 
-std::string textOf(const installer::LanguageFile& file, std::string_view key) {
+std::string textOf(const language::LanguageFile& file, std::string_view key) {
   return key.empty() ? std::string() : file.messageText(key);
 }
 
@@ -78,7 +78,7 @@ MessageAction answerAction(MessageKind kind, MessageButton button) {
   return MessageAction::closeBox;
 }
 
-MessageBoxTexts messageBoxTexts(MessageKind kind, const installer::LanguageFile& file, std::string_view detail) {
+MessageBoxTexts messageBoxTexts(MessageKind kind, const language::LanguageFile& file, std::string_view detail) {
   const MessageKindEntry* entry = messageKindEntry(kind);
   if (entry == nullptr || !file.messagePage) return {};
   MessageBoxTexts texts{textOf(file, entry->describeKey), textOf(file, entry->questionKey),

@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-namespace zk::installer {
+namespace zk::language {
 struct LanguageFile;
 }
 
@@ -90,7 +90,7 @@ struct MessageBoxTexts {
 // For a kind that names something, the first "%s" of the describe text
 // becomes detail, which is shown as plain text (braces in it never become
 // markup).
-MessageBoxTexts messageBoxTexts(MessageKind kind, const installer::LanguageFile& file,
+MessageBoxTexts messageBoxTexts(MessageKind kind, const language::LanguageFile& file,
                                 std::string_view detail = {});
 
 }  // namespace zk::ui

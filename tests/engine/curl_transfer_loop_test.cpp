@@ -8,10 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "curl_transfer_loop.h"
+#include "engine/curl_transfer_loop.h"
 #include "support/fault_server.h"
 #include "support/test_files.h"
 
+namespace zk::engine {
 namespace {
 
 size_t appendBody(char* data, size_t size, size_t nmemb, void* context) {
@@ -76,3 +77,5 @@ TEST(CurlTransferLoop, EachWaitingThreadGetsItsOwnAnswer) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -9,6 +9,7 @@
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+namespace zk::engine {
 namespace {
 
 constexpr int64_t kMiB = 1048576;
@@ -53,3 +54,5 @@ TEST(DiskFailure, ARefusedWriteStopsTheDownloadAndTheNextRunResumes) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

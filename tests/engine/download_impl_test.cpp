@@ -1,18 +1,19 @@
-#include "download_impl.h"
+#include "engine/download_impl.h"
 
 #include <easylogging++.h>
 #include <gtest/gtest.h>
 #include <regex>
 
 #include "download_run.h"
-#include "download_speed.h"
-#include "downloader.h"
+#include "engine/download_speed.h"
+#include "engine/downloader.h"
 #include "platform/connectivity.h"
 #include "recording_sinks.h"
 #include "support/fault_server.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+namespace zk::engine {
 namespace {
 
 using zk::test::FaultPlan;
@@ -133,3 +134,5 @@ TEST(DownloadSpeed, FiguresAndFormats) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

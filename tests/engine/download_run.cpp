@@ -7,15 +7,15 @@ namespace zk::test {
 DownloadOutcome runDownload(const std::string& url, const std::string& path, int workers,
                             std::chrono::milliseconds limit) {
   DownloadOutcome outcome;
-  CDownloader downloader(url, path, path + ".xml", workers);
+  engine::CDownloader downloader(url, path, path + ".xml", workers);
   outcome.init = downloader.downloadInit();
-  if (outcome.init == EC_SUCCESS) {
+  if (outcome.init == engine::EC_SUCCESS) {
     downloader.start();
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (downloader.getState() != CDownloader::DOWNLOAD_STOP && std::chrono::steady_clock::now() < deadline) {
+    while (downloader.getState() != engine::CDownloader::DOWNLOAD_STOP && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    outcome.stoppedByItself = downloader.getState() == CDownloader::DOWNLOAD_STOP;
+    outcome.stoppedByItself = downloader.getState() == engine::CDownloader::DOWNLOAD_STOP;
   }
   downloader.stop();
   downloader.waitForControlThread();

@@ -6,17 +6,17 @@
 #include <memory>
 #include <string>
 
-#include "downloader.h"
+#include "engine/downloader.h"
 #include "platform/clock.h"
 
 namespace zk::test {
 
 struct DownloadOutcome {
-  errorcode init = EC_SUCCESS;
+  engine::errorcode init = engine::EC_SUCCESS;
   bool stoppedByItself = false; // no work was left
   bool complete = false;        // every task finished
   bool workStarted = false;
-  DownloadInfo info;
+  engine::DownloadInfo info;
   int64_t contentLength = 0;
   size_t tasks = 0;
   std::string remotePath;

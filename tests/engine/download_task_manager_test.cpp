@@ -1,4 +1,4 @@
-#include "download_task_manager.h"
+#include "engine/download_task_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include "support/nginx_server.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
-#include "task_file.h"
+#include "engine/task_file.h"
 
+namespace zk::engine {
 namespace {
 
 using zk::test::FaultPlan;
@@ -105,8 +106,8 @@ protected:
     zk::platform::writeFileAtomically(target, body.substr(0, 1500000));
   }
 
-  errorcode check(const zk::taskfile::TaskFileContent& content) {
-    zk::platform::writeFileAtomically(taskFile, zk::taskfile::render(content));
+  errorcode check(const taskfile::TaskFileContent& content) {
+    zk::platform::writeFileAtomically(taskFile, taskfile::render(content));
     CDownloadTaskManager table(server->url(), target, taskFile);
     table.parseTaskFile();
     return table.checkDownloadTask();
@@ -117,11 +118,11 @@ protected:
   std::unique_ptr<FaultServer> server;
   std::string target;
   std::string taskFile;
-  zk::taskfile::TaskFileContent saved;
+  taskfile::TaskFileContent saved;
 };
 
 TEST_F(TaskFileLoading, ResumesAValidFile) {
-  zk::platform::writeFileAtomically(taskFile, zk::taskfile::render(saved));
+  zk::platform::writeFileAtomically(taskFile, taskfile::render(saved));
   CDownloadTaskManager table(server->url(), target, taskFile);
   ASSERT_EQ(table.loadDownloadTask(), EC_SUCCESS);
   EXPECT_FALSE(table.plannedAfresh());
@@ -139,7 +140,7 @@ TEST_F(TaskFileLoading, ResumesAValidFile) {
 TEST_F(TaskFileLoading, RejectsWhatWouldResumeIntoADamagedFile) {
   const struct {
     const char* name;
-    std::function<void(zk::taskfile::TaskFileContent&)> change;
+    std::function<void(taskfile::TaskFileContent&)> change;
     errorcode expected;
   } cases[] = {
       {"unchanged", [](auto&) {}, EC_SUCCESS},
@@ -162,7 +163,7 @@ TEST_F(TaskFileLoading, RejectsWhatWouldResumeIntoADamagedFile) {
        EC_TASK_FILE_BROKEN},
   };
   for (const auto& c : cases) {
-    zk::taskfile::TaskFileContent content = saved;
+    taskfile::TaskFileContent content = saved;
     c.change(content);
     EXPECT_EQ(check(content), c.expected) << c.name;
   }
@@ -170,7 +171,7 @@ TEST_F(TaskFileLoading, RejectsWhatWouldResumeIntoADamagedFile) {
 
 TEST_F(TaskFileLoading, PlansAfreshWhenTheFileIsUnusable) {
   for (const std::string& text : {std::string("garbage"), std::string(""),
-                                 zk::taskfile::render([&] {
+                                 taskfile::render([&] {
                                    auto c = saved;
                                    c.contentLength = 100;
                                    return c;
@@ -189,7 +190,7 @@ TEST_F(TaskFileLoading, PlansAfreshWhenTheFileIsUnusable) {
 // more and resumes; only when that fails too does loading fail, and then the
 // task file and the bytes it records stay for a later try.
 TEST_F(TaskFileLoading, ASizeRequestThatFailsKeepsTheResumeState) {
-  const std::string savedText = zk::taskfile::render(saved);
+  const std::string savedText = taskfile::render(saved);
   zk::platform::writeFileAtomically(taskFile, savedText);
 
   FaultPlan onceFailing;
@@ -221,7 +222,7 @@ TEST_F(TaskFileLoading, ASizeRequestThatFailsKeepsTheResumeState) {
 // The task file records written bytes only once they are durable: when the
 // flush fails, the file on disk stays as it was.
 TEST_F(TaskFileLoading, ATaskFileIsWrittenOnlyAfterTheDataIsFlushed) {
-  const std::string savedText = zk::taskfile::render(saved);
+  const std::string savedText = taskfile::render(saved);
   zk::platform::writeFileAtomically(taskFile, savedText);
   CDownloadTaskManager table(server->url(), target, taskFile);
   ASSERT_EQ(table.loadDownloadTask(), EC_SUCCESS);
@@ -236,7 +237,9 @@ TEST_F(TaskFileLoading, ATaskFileIsWrittenOnlyAfterTheDataIsFlushed) {
   EXPECT_EQ(zk::test::readFile(taskFile), savedText);
 
   table.saveDownloadTask([] { return true; });
-  EXPECT_EQ(zk::taskfile::parse(zk::test::readFile(taskFile)).tasks.at(1).downloadedPos, 1600000);
+  EXPECT_EQ(taskfile::parse(zk::test::readFile(taskFile)).tasks.at(1).downloadedPos, 1600000);
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -1,17 +1,18 @@
-#include "downloader.h"
+#include "engine/downloader.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 #include "download_run.h"
-#include "libcurl_tool.h"
+#include "engine/libcurl_tool.h"
 #include "support/fault_server.h"
 #include "support/nginx_server.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
-#include "task_file.h"
+#include "engine/task_file.h"
 
+namespace zk::engine {
 namespace {
 
 using zk::test::runDownload;
@@ -46,7 +47,7 @@ TEST_F(EngineDownload, WholeFilesAroundSegmentBoundariesAreByteIdentical) {
     EXPECT_EQ(outcome.exitedWorkers, outcome.workers) << size;
 
     // The final task file records every segment as finished.
-    const auto saved = zk::taskfile::parse(zk::test::readFile(out.file(name) + ".xml"));
+    const auto saved = taskfile::parse(zk::test::readFile(out.file(name) + ".xml"));
     EXPECT_EQ(saved.contentLength, size);
     EXPECT_EQ(saved.tasks.size(), outcome.tasks);
     for (const auto& task : saved.tasks) EXPECT_EQ(task.taskStatus, TASK_FINISHED) << size;
@@ -145,7 +146,7 @@ TEST_F(EngineDownload, StopWhileAttemptsRunWaitsForThemAndKeepsTheResumeState) {
   EXPECT_FALSE(outcome.stoppedByItself);
   EXPECT_FALSE(outcome.complete);
   EXPECT_EQ(outcome.exitedWorkers, outcome.workers);
-  const auto saved = zk::taskfile::parse(zk::test::readFile(out.file("f.xml")));
+  const auto saved = taskfile::parse(zk::test::readFile(out.file("f.xml")));
   ASSERT_EQ(saved.tasks.size(), 4u);
   for (const auto& task : saved.tasks) {
     EXPECT_NE(task.taskStatus, TASK_FINISHED);
@@ -184,3 +185,5 @@ TEST_F(EngineDownload, PlanningAfreshRemovesTheOldTaskFileBeforeEmptyingTheTarge
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -5,7 +5,7 @@
 // from which a run against the healed server completes the right file.
 #include <gtest/gtest.h>
 
-#include "download_impl.h"
+#include "engine/download_impl.h"
 #include "download_run.h"
 #include "platform/connectivity.h"
 #include "recording_sinks.h"
@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+namespace zk::engine {
 namespace {
 
 using zk::test::FaultPlan;
@@ -232,3 +233,5 @@ TEST_F(FaultMatrix, EveryCaseEndsInTheRightFileOrItsResult) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

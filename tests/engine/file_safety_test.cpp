@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+namespace zk::engine {
 namespace {
 
 const std::string kPrecious = "another program's data\n";
@@ -83,3 +84,5 @@ TEST(DownloadFileSafety, NothingIsWrittenThroughALinkOrASpecialFile) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -1,7 +1,8 @@
-#include "http_header_text.h"
+#include "engine/http_header_text.h"
 
 #include <gtest/gtest.h>
 
+namespace zk::engine {
 namespace {
 
 TEST(HttpHeaderText, AnnouncedSize) {
@@ -22,18 +23,18 @@ TEST(HttpHeaderText, AnnouncedSize) {
       {"", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(zk::http::announcedSize(c.text), c.size) << c.text;
+    EXPECT_EQ(http::announcedSize(c.text), c.size) << c.text;
   }
 }
 
 TEST(HttpHeaderText, StatusAndValues) {
   const std::string text = "HTTP/1.1 302 Found\r\nlocation:  /next?a=1 \r\nX: y\r\n\r\n";
-  EXPECT_EQ(zk::http::statusCode(text), 302);
-  EXPECT_EQ(zk::http::headerValue(text, "Location").value_or("?"), "/next?a=1");
-  EXPECT_FALSE(zk::http::headerValue(text, "Content-Length").has_value());
-  EXPECT_EQ(zk::http::statusCode("no status"), 0);
+  EXPECT_EQ(http::statusCode(text), 302);
+  EXPECT_EQ(http::headerValue(text, "Location").value_or("?"), "/next?a=1");
+  EXPECT_FALSE(http::headerValue(text, "Content-Length").has_value());
+  EXPECT_EQ(http::statusCode("no status"), 0);
   // The last answer counts when libcurl hands over more than one.
-  EXPECT_EQ(zk::http::statusCode("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial\r\n"), 206);
+  EXPECT_EQ(http::statusCode("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial\r\n"), 206);
 }
 
 TEST(HttpHeaderText, ContentRange) {
@@ -59,7 +60,7 @@ TEST(HttpHeaderText, ContentRange) {
       {"", -1, 0, 0},
   };
   for (const auto& c : cases) {
-    const auto range = zk::http::parseContentRange(c.value);
+    const auto range = http::parseContentRange(c.value);
     EXPECT_EQ(range ? range->first : -1, c.first) << c.value;
     if (range) {
       EXPECT_EQ(range->last, c.last) << c.value;
@@ -79,8 +80,8 @@ TEST(HttpHeaderText, Encodings) {
       {"chunked", false, true},   {"gzip, chunked", true, true}, {"identity,chunked", false, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(zk::http::namesEncoding(c.value), c.encoded) << c.value;
-    EXPECT_EQ(zk::http::namesChunked(c.value), c.chunked) << c.value;
+    EXPECT_EQ(http::namesEncoding(c.value), c.encoded) << c.value;
+    EXPECT_EQ(http::namesChunked(c.value), c.chunked) << c.value;
   }
 }
 
@@ -96,8 +97,10 @@ TEST(HttpHeaderText, ResolveLocation) {
       {"http://127.0.0.1:8080/a/b.exe", "../d/c.exe?x=1", "http://127.0.0.1:8080/d/c.exe?x=1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(zk::http::resolveLocation(c.base, c.location), c.resolved) << c.location;
+    EXPECT_EQ(http::resolveLocation(c.base, c.location), c.resolved) << c.location;
   }
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "download_impl.h"
+#include "engine/download_impl.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+namespace zk::engine {
 namespace {
 
 constexpr const char* kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
@@ -84,3 +85,5 @@ TEST(Md5Check, LargeSparseFileChecksInBoundedMemory) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "progress_sink.h"
+#include "engine/progress_sink.h"
 #include "report/event_sink.h"
 
 namespace zk::test {
@@ -45,10 +45,10 @@ private:
   std::vector<RecordedEvent> events_;
 };
 
-class RecordingProgress final : public DownloadProgressDisplay {
+class RecordingProgress final : public engine::DownloadProgressDisplay {
 public:
-  RecordingProgress() { progressSink = this; }
-  ~RecordingProgress() override { progressSink = nullptr; }
+  RecordingProgress() { engine::progressSink = this; }
+  ~RecordingProgress() override { engine::progressSink = nullptr; }
   void ShowDownloadProgress(int64_t downloaded, int64_t total) override { calls.emplace_back(downloaded, total); }
   std::vector<std::pair<int64_t, int64_t>> calls; // written by the facade's thread only
 };

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "download_run.h"
-#include "libcurl_tool.h"
+#include "engine/libcurl_tool.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+namespace zk::engine {
 namespace {
 
 TEST(RequestProtocols, OnlyHttpAndHttpsAreSpoken) {
@@ -32,3 +33,5 @@ TEST(RequestProtocols, OnlyHttpAndHttpsAreSpoken) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -13,8 +13,9 @@
 #include "support/nginx_server.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
-#include "task_file.h"
+#include "engine/task_file.h"
 
+namespace zk::engine {
 namespace {
 
 TEST(ResumeAfterKill, KilledFetchResumesIntoAByteIdenticalFile) {
@@ -74,13 +75,13 @@ TEST(ResumeAfterKill, SegmentOneByteShortIsCompletedAfterResume) {
   std::string partial = body;
   partial[1048575] = '\0';
   ASSERT_TRUE(zk::platform::writeFileAtomically(target, partial));
-  zk::taskfile::TaskFileContent saved;
+  taskfile::TaskFileContent saved;
   saved.tasksCount = 3;
   saved.contentLength = static_cast<int64_t>(body.size());
   saved.tasks = {{0, 1048575, 1048575, server.url(), target, TASK_TRIED, 1, 1},
                  {1048576, 2097151, 2097151, server.url(), target, TASK_FINISHED, 2, 1},
                  {2097152, 3145827, 3145827, server.url(), target, TASK_FINISHED, 3, 1}};
-  ASSERT_TRUE(zk::platform::writeFileAtomically(target + ".xml", zk::taskfile::render(saved)));
+  ASSERT_TRUE(zk::platform::writeFileAtomically(target + ".xml", taskfile::render(saved)));
 
   const auto outcome = zk::test::runDownload(server.url(), target);
   EXPECT_TRUE(outcome.complete);
@@ -104,13 +105,13 @@ TEST(ResumeAfterKill, ResumedTasksAskTheAddressOfThisRun) {
 
   const int64_t reached = 1048576 + 1000;
   ASSERT_TRUE(zk::platform::writeFileAtomically(target, body.substr(0, static_cast<size_t>(reached))));
-  zk::taskfile::TaskFileContent saved;
+  taskfile::TaskFileContent saved;
   saved.tasksCount = 3;
   saved.contentLength = static_cast<int64_t>(body.size());
   saved.tasks = {{0, 1048575, 1048575, earlier.url(), target, TASK_FINISHED, 1, 1},
                  {1048576, 2097151, reached, earlier.url(), target, TASK_TRIED, 2, 1},
                  {2097152, 3145827, 2097152, earlier.url(), target, TASK_WAITING, 3, 0}};
-  ASSERT_TRUE(zk::platform::writeFileAtomically(target + ".xml", zk::taskfile::render(saved)));
+  ASSERT_TRUE(zk::platform::writeFileAtomically(target + ".xml", taskfile::render(saved)));
 
   const auto outcome = zk::test::runDownload(now.url(), target);
   EXPECT_TRUE(outcome.complete);
@@ -123,9 +124,11 @@ TEST(ResumeAfterKill, ResumedTasksAskTheAddressOfThisRun) {
   std::sort(ranges.begin(), ranges.end());
   EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=1049576-2097151", "bytes=2097152-3145827"}));
   // The task file keeps its format and now names this run's address.
-  for (const auto& task : zk::taskfile::parse(zk::test::readFile(target + ".xml")).tasks) {
+  for (const auto& task : taskfile::parse(zk::test::readFile(target + ".xml")).tasks) {
     EXPECT_EQ(task.remotePath, now.url());
   }
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -1,4 +1,4 @@
-#include "segment_writer.h"
+#include "engine/segment_writer.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +8,7 @@
 
 #include "support/manual_clock.h"
 
+namespace zk::engine {
 namespace {
 
 // A content whose every byte tells its offset apart from its neighbours'.
@@ -240,3 +241,5 @@ TEST_F(SegmentWriterTest, GatheredBytesCountOnlyOnceTheyAreInTheFile) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -8,26 +8,25 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "signature_check.h"
-#include "signature_text.h"
-#include "signing_keys.h"
+#include "engine/signature_check.h"
+#include "engine/signature_text.h"
+#include "engine/signing_keys.h"
 #include "support/child_process.h"
 #include "support/fault_server.h"
 #include "support/nginx_server.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+namespace zk::engine {
 namespace {
 
-using zk::SignatureVerdict;
-using zk::SigningKeys;
 using zk::test::readFile;
 
 // A signature made of the bytes 0, 1, 2, ... 63, as text.
 std::string countingSignatureText() {
-  zk::SignatureBytes bytes;
+  SignatureBytes bytes;
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i);
-  return zk::signatureText(bytes);
+  return signatureText(bytes);
 }
 
 TEST(SignatureText, OnlyOneLineOfBase64ForExactly64BytesIsASignature) {
@@ -53,14 +52,14 @@ TEST(SignatureText, OnlyOneLineOfBase64ForExactly64BytesIsASignature) {
       {"padding inside", line.substr(0, 40) + "=" + line.substr(41), false},
       {"two lines", line.substr(0, 44) + "\n" + line.substr(44) + "\n", false},
       {"two line ends", line + "\n\n", false},
-      {"blanks past the limit", line + std::string(zk::kSignatureTextLimit, ' '), false},
+      {"blanks past the limit", line + std::string(kSignatureTextLimit, ' '), false},
       {"a megabyte", std::string(1 << 20, 'A'), false},
   };
   for (const auto& c : cases) {
-    const auto parsed = zk::parseSignatureText(c.text);
+    const auto parsed = parseSignatureText(c.text);
     EXPECT_EQ(parsed.has_value(), c.accepted) << c.name;
     if (parsed) {
-      EXPECT_EQ(zk::signatureText(*parsed), text) << c.name;
+      EXPECT_EQ(signatureText(*parsed), text) << c.name;
     }
   }
 }
@@ -168,11 +167,11 @@ TEST_F(SignedFiles, TheOpensslLineAndZkSignMakeTheSameSignature) {
   ASSERT_FALSE(opensslText.empty());
 
   const SigningKeys keys = keysOf(readFile(pub));
-  EXPECT_EQ(zk::verifyFileSignature(keys, file, opensslText), SignatureVerdict::verified);
+  EXPECT_EQ(verifyFileSignature(keys, file, opensslText), SignatureVerdict::verified);
 
   const std::string ownText = sign(key, file);
-  const auto own = zk::parseSignatureText(ownText);
-  const auto theirs = zk::parseSignatureText(opensslText);
+  const auto own = parseSignatureText(ownText);
+  const auto theirs = parseSignatureText(opensslText);
   ASSERT_TRUE(own && theirs);
   EXPECT_EQ(*own, *theirs);
   EXPECT_EQ(shell("cd '" + dir_.path() + "' && base64 -d setup.exe.sig >own.bin && " +
@@ -212,7 +211,7 @@ TEST_F(SignedFiles, AFileIsAcceptedOnlyWithASignatureOfItsContentByAKnownKey) {
   for (const auto& c : cases) {
     const SigningKeys keys = c.keys.empty() ? SigningKeys() : keysOf(c.keys);
     size_t key = 99;
-    EXPECT_EQ(zk::verifyFileSignature(keys, c.path, c.signature, &key), c.verdict) << c.name;
+    EXPECT_EQ(verifyFileSignature(keys, c.path, c.signature, &key), c.verdict) << c.name;
     EXPECT_EQ(key, c.key) << c.name;
   }
 
@@ -276,7 +275,7 @@ TEST_F(DownloadSignature, IsFetchedBesideTheFileAndMustVerify) {
   for (const auto& c : cases) {
     std::filesystem::remove(served_ + ".sig");
     if (!c.sig.empty()) writeFile("www/setup.exe.sig", c.sig);
-    EXPECT_EQ(zk::checkDownloadSignature(keys_, downloaded_, url), c.verdict) << c.name;
+    EXPECT_EQ(checkDownloadSignature(keys_, downloaded_, url), c.verdict) << c.name;
   }
 }
 
@@ -288,7 +287,7 @@ TEST_F(DownloadSignature, AnOversizedSignatureIsNotReadWhole) {
   plan.stallAfterBytes = 64 * 1024;
   plan.stallMs = 0;
   zk::test::FaultServer server(std::string(1 << 20, 'A'), plan);
-  EXPECT_EQ(zk::checkDownloadSignature(keys_, downloaded_, server.url("/setup.exe")), SignatureVerdict::unreadable);
+  EXPECT_EQ(checkDownloadSignature(keys_, downloaded_, server.url("/setup.exe")), SignatureVerdict::unreadable);
 }
 
 TEST_F(DownloadSignature, ZkFetchChecksTheSignatureWithSigKey) {
@@ -321,3 +320,5 @@ TEST_F(DownloadSignature, ZkFetchChecksTheSignatureWithSigKey) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -20,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+namespace zk::engine {
 namespace {
 
 using zk::test::eventually;
@@ -353,3 +354,5 @@ TEST(SupportFixtureTest, FaultServerStallsCountConnectionsAndStopsPromptly) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

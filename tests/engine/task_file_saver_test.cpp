@@ -1,14 +1,15 @@
-#include "task_file_saver.h"
+#include "engine/task_file_saver.h"
 
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
 
+namespace zk::engine {
 namespace {
 
-zk::taskfile::TaskFileContent snapshot(int32_t mark) {
-  zk::taskfile::TaskFileContent content;
+taskfile::TaskFileContent snapshot(int32_t mark) {
+  taskfile::TaskFileContent content;
   content.tasksCount = mark;
   return content;
 }
@@ -21,7 +22,7 @@ TEST(TaskFileSaverTest, WritesTheNewestSnapshotAndDrainWaitsForIt) {
   std::promise<void> firstStarted;
   std::promise<void> releaseFirst;
   std::shared_future<void> released = releaseFirst.get_future().share();
-  TaskFileSaver saver([&](const zk::taskfile::TaskFileContent& content) {
+  TaskFileSaver saver([&](const taskfile::TaskFileContent& content) {
     if (content.tasksCount == 1) {
       firstStarted.set_value();
       released.wait();
@@ -53,3 +54,5 @@ TEST(TaskFileSaverTest, WritesTheNewestSnapshotAndDrainWaitsForIt) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

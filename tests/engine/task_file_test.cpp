@@ -1,10 +1,11 @@
-#include "task_file.h"
+#include "engine/task_file.h"
 
 #include <gtest/gtest.h>
 
+namespace zk::engine {
 namespace {
 
-using zk::taskfile::TaskFileContent;
+using taskfile::TaskFileContent;
 
 TEST(TaskFile, RendersElementsInOrderAndReadsThemBack) {
   TaskFileContent content;
@@ -14,7 +15,7 @@ TEST(TaskFile, RendersElementsInOrderAndReadsThemBack) {
   content.tasks.push_back({0, 1048575, 1048575, "http://h/f.exe", "/tmp/f.exe", 1, 1, 5});
   content.tasks.push_back({1048576, 2097152, 1500000, "http://h/f.exe", "/tmp/f.exe", 3, 2, 2});
 
-  const std::string text = zk::taskfile::render(content);
+  const std::string text = taskfile::render(content);
   EXPECT_EQ(text.rfind("<TaskInfo>\n    <TasksCount>2</TasksCount>\n    <ContentLength>2097152</ContentLength>\n"
                        "    <DownloadTime>1234</DownloadTime>\n    <Task>\n        <StartPos>0</StartPos>\n"
                        "        <EndPos>1048575</EndPos>\n        <DownloadedPos>1048575</DownloadedPos>\n"
@@ -25,7 +26,7 @@ TEST(TaskFile, RendersElementsInOrderAndReadsThemBack) {
             0u)
       << text;
 
-  const TaskFileContent back = zk::taskfile::parse(text);
+  const TaskFileContent back = taskfile::parse(text);
   EXPECT_EQ(back.tasksCount, 2);
   EXPECT_EQ(back.contentLength, 2097152);
   EXPECT_EQ(back.downloadTime, 1234);
@@ -42,7 +43,7 @@ TEST(TaskFile, RendersElementsInOrderAndReadsThemBack) {
 }
 
 TEST(TaskFile, ReadingIsLenient) {
-  const TaskFileContent content = zk::taskfile::parse(
+  const TaskFileContent content = taskfile::parse(
       "<Other><ContentLength>5000000000</ContentLength><Unknown>1</Unknown>"
       "<Task><TaskId>2</TaskId><EndPos>x</EndPos><StartPos>1048576</StartPos></Task></Other>");
   EXPECT_EQ(content.contentLength, 5000000000LL);
@@ -53,10 +54,12 @@ TEST(TaskFile, ReadingIsLenient) {
   EXPECT_EQ(content.tasks[0].remotePath, "");
 
   for (const char* broken : {"", "not xml", "<TaskInfo><Task>", "<?xml version=\"1.0\"?>"}) {
-    const TaskFileContent empty = zk::taskfile::parse(broken);
+    const TaskFileContent empty = taskfile::parse(broken);
     EXPECT_EQ(empty.contentLength, 0) << broken;
     EXPECT_TRUE(empty.tasks.empty()) << broken;
   }
 }
 
 } // namespace
+
+}  // namespace zk::engine

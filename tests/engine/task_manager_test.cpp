@@ -1,7 +1,8 @@
-#include "task_manager.h"
+#include "engine/task_manager.h"
 
 #include <gtest/gtest.h>
 
+namespace zk::engine {
 namespace {
 
 std::unique_ptr<DownloadTask> makeTask(int id, int32_t status = TASK_WAITING) {
@@ -67,3 +68,5 @@ TEST(TaskManager, FinishedTasksAreActiveAndCounted) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "downloader.h"
-#include "libcurl_tool.h"
+#include "engine/downloader.h"
+#include "engine/libcurl_tool.h"
 #include "platform/file_system.h"
 #include "report/curl_poster.h"
 #include "report/http_get.h"
@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+namespace zk::engine {
 namespace {
 
 using zk::test::NginxServer;
@@ -130,3 +131,5 @@ TEST(TlsVerification, EveryRequestFailsWithoutTrustAndSucceedsWithIt) {
 }
 
 } // namespace
+
+}  // namespace zk::engine

@@ -7,8 +7,8 @@
 #include <regex>
 #include <thread>
 
-#include "Common/work_folder.h"
-#include "configure.h"
+#include "installer/work_folder.h"
+#include "installer/configure.h"
 #include "kit/embedded_package.h"
 #include "report/user_log.h"
 #include "support/child_process.h"
@@ -160,7 +160,7 @@ void FlowTest::openWindowWithPackage(const std::vector<std::pair<std::string, st
   window_ = std::make_unique<RecordingWindow>();
   ASSERT_TRUE(window_->create(host_, nullptr, {"Zendrik Setup"}));
   host_.runPending();
-  ASSERT_EQ(window_->configuration()->configSource(), CConfigure::SOURCE_PACKAGE);
+  ASSERT_EQ(window_->configuration()->configSource(), zk::installer::CConfigure::SOURCE_PACKAGE);
 }
 
 int FlowTest::runInstallation() {

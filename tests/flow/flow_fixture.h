@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "Common/install_ui_mainwnd.h"
-#include "Common/work_folder.h"
-#include "configure.h"
+#include "installer/install_ui_mainwnd.h"
+#include "installer/work_folder.h"
+#include "installer/configure.h"
 #include "kit/headless_host.h"
 #include "kit/skin_package.h"
 #include "platform/clock.h"
 #include "report/event_sink.h"
-#include "report/services_process.h"
+#include "support/services_process.h"
 #include "support/nginx_server.h"
 #include "support/product_configuration.h"
 #include "support/temp_dir.h"

@@ -7,8 +7,8 @@
 #include <regex>
 #include <thread>
 
-#include "Common/work_folder.h"
-#include "configure.h"
+#include "installer/work_folder.h"
+#include "installer/configure.h"
 #include "flow_fixture.h"
 #include "kit/control.h"
 #include "kit/progress.h"

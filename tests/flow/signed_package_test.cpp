@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Common/signing_policy.h"
+#include "installer/signing_policy.h"
 #include "flow/flow_fixture.h"
 #include "support/child_process.h"
 #include "support/test_files.h"

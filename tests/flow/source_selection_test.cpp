@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 #include <regex>
 
-#include "download_task.h"
+#include "engine/download_task.h"
 #include "flow_fixture.h"
 #include "platform/clock.h"
 #include "support/test_files.h"
-#include "task_file.h"
+#include "engine/task_file.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST_F(SourceSelection, TheCandidateThatDeliveredMostWinsAndTiesGoToTheEarlier) 
   EXPECT_NE(log.find(" UrlDownloaded 0 "), std::string::npos) << log;
   EXPECT_NE(log.find(" UrlUsed 1 " + fast), std::string::npos) << log;
   // The loser's trial files are gone; the winner's wait for the download.
-  const CWorkFolder& work = *window_->workFolder();
+  const zk::installer::CWorkFolder& work = *window_->workFolder();
   EXPECT_EQ(zk::test::fileSize(work.addressTestFilePath(0)), -1);
   EXPECT_EQ(zk::test::fileSize(work.addressTestTaskFilePath(0)), -1);
   ASSERT_TRUE(window_->keptTrial());
@@ -201,13 +201,13 @@ TEST_F(RankedSources, TheFasterSourceWinsAndOneThatDeliversNothingIsPassedOver) 
     // The trial was cut short: the winner's task file records part of the
     // file, to be carried over.
     ASSERT_TRUE(window_->keptTrial());
-    const zk::taskfile::TaskFileContent record =
-        zk::taskfile::parse(zk::test::readFile(window_->keptTrial()->taskFile));
+    const zk::engine::taskfile::TaskFileContent record =
+        zk::engine::taskfile::parse(zk::test::readFile(window_->keptTrial()->taskFile));
     EXPECT_EQ(record.contentLength, size_);
-    const auto started = [](const zk::taskfile::TaskRecord& task) { return task.downloadedPos > task.startPos; };
+    const auto started = [](const zk::engine::taskfile::TaskRecord& task) { return task.downloadedPos > task.startPos; };
     EXPECT_TRUE(std::any_of(record.tasks.begin(), record.tasks.end(), started));
     EXPECT_FALSE(std::all_of(record.tasks.begin(), record.tasks.end(), [](const auto& task) {
-      return task.taskStatus == TASK_FINISHED;
+      return task.taskStatus == zk::engine::TASK_FINISHED;
     }));
   }
   EXPECT_TRUE(window_->messageKinds().empty());

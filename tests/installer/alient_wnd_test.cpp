@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "ui/alient_wnd.h"
-#include "Common/install_ui_mainwnd.h"
+#include "installer/install_ui_mainwnd.h"
 #include "ui/product_launch.h"
 #include "closed_services.h"
-#include "configure.h"
+#include "installer/configure.h"
 #include "kit/cairo_handles.h"
 #include "kit/embedded_package.h"
 #include "kit/headless_host.h"

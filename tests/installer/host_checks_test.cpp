@@ -10,7 +10,7 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "Common/install_ui_mainwnd.h"
+#include "installer/install_ui_mainwnd.h"
 #include "closed_services.h"
 #include "fake_systemctl.h"
 #include "kit/edit.h"

@@ -1,4 +1,4 @@
-#include "Common/install_paths.h"
+#include "installer/install_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // minutes of its events, and the address a product page announces.
 #include <gtest/gtest.h>
 
-#include "Common/announced_url.h"
-#include "Common/elapsed_minutes.h"
-#include "Common/setup_command.h"
+#include "installer/announced_url.h"
+#include "installer/elapsed_minutes.h"
+#include "installer/setup_command.h"
 
 namespace {
 

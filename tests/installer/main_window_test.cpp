@@ -7,12 +7,12 @@
 #include <memory>
 #include <mutex>
 
-#include "Common/install_ui_mainwnd.h"
-#include "Common/language_file.h"
+#include "installer/install_ui_mainwnd.h"
+#include "language/language_file.h"
 #include "closed_services.h"
-#include "Common/main_window_messages.h"
-#include "Common/work_folder.h"
-#include "configure.h"
+#include "ui/main_window_messages.h"
+#include "installer/work_folder.h"
+#include "installer/configure.h"
 #include "kit/button.h"
 #include "kit/edit.h"
 #include "kit/embedded_package.h"
@@ -72,8 +72,8 @@ protected:
 
 TEST_F(MainWindowTest, StartsCollapsedWithThePackageConfiguration) {
   ASSERT_NE(window.configuration(), nullptr);
-  EXPECT_EQ(window.configuration()->configState(), CConfigure::CONFIG_LOADED);
-  EXPECT_EQ(window.configuration()->configSource(), CConfigure::SOURCE_PACKAGE);
+  EXPECT_EQ(window.configuration()->configState(), zk::installer::CConfigure::CONFIG_LOADED);
+  EXPECT_EQ(window.configuration()->configSource(), zk::installer::CConfigure::SOURCE_PACKAGE);
   EXPECT_EQ(window.installSubfolder(), "Zendrik Lumivo");
   EXPECT_EQ(window.slidePeriod(), 7000u); // software id 301 is an Inno Setup product
   EXPECT_EQ(height(), 360);
@@ -186,9 +186,9 @@ TEST_F(MainWindowTest, TheFailedFinishPageSpeaksTheChosenLanguage) {
   host.runPending();
   for (int language = 0; language < 8; ++language) {
     SCOPED_TRACE(language);
-    zk::installer::LanguageFile file;
-    ASSERT_EQ(zk::installer::readLanguageFile(zk::kit::embeddedSkinPackage(), language, file),
-              zk::installer::LanguageFileResult::ok);
+    zk::language::LanguageFile file;
+    ASSERT_EQ(zk::language::readLanguageFile(zk::kit::embeddedSkinPackage(), language, file),
+              zk::language::LanguageFileResult::ok);
     ASSERT_TRUE(file.installPage);
     std::string expected;
     for (const auto& label : *file.installPage) {
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, ClearDownloadDeletesTheSetupFileAndItsTaskFile) {
   const auto* folder = window.workFolder();
   ASSERT_TRUE(zk::platform::writeFileAtomically(folder->setupFilePath(), "x"));
   ASSERT_TRUE(zk::platform::writeFileAtomically(folder->taskFilePath(), "y"));
-  window.postMessage(zk::installer::WM_CLEAR_DOWNLOAD);
+  window.postMessage(zk::ui::WM_CLEAR_DOWNLOAD);
   host.runPending();
   EXPECT_FALSE(zk::platform::fileExists(folder->setupFilePath()));
   EXPECT_FALSE(zk::platform::fileExists(folder->taskFilePath()));

@@ -1,7 +1,7 @@
 // Stopping the maker's service of a product through a fake systemctl: which
 // service belongs to which product, that a service that does not run is left
 // alone, that the stop is waited for, and that the wait has a limit.
-#include "Common/maker_service.h"
+#include "installer/maker_service.h"
 
 #include <cerrno>
 #include <csignal>

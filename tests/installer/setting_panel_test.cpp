@@ -1,4 +1,4 @@
-#include "Common/setting_panel.h"
+#include "installer/setting_panel.h"
 
 #include <gtest/gtest.h>
 

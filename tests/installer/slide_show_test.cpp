@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Common/install_ui_mainwnd.h"
+#include "installer/install_ui_mainwnd.h"
 #include "ui/slide_pictures.h"
 #include "ui/slide_transition.h"
 #include "closed_services.h"

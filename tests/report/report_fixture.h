@@ -9,7 +9,7 @@
 
 #include "fixed_probe.h"
 #include "platform/clock.h"
-#include "services_process.h"
+#include "support/services_process.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
 

@@ -8,14 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "Common/main_window_messages.h"
+#include "ui/main_window_messages.h"
 #include "kit/control.h"
 #include "kit/embedded_package.h"
 #include "kit/headless_host.h"
 #include "kit/headless_window.h"
 #include "kit/text_markup.h"
 #include "kit/window_core.h"
-#include "ui_fixtures.h"
+#include "language/language_fixtures.h"
 
 namespace {
 
@@ -330,9 +330,9 @@ TEST_F(MessageBoxTest, AnswersThatCloseTheBox) {
     EXPECT_TRUE(owner.hostWindow()->isEnabled());
     host.runPending();
     EXPECT_EQ(owner.messages,
-              c.clearsDownload ? std::vector<uint32_t>{zk::installer::WM_CLEAR_DOWNLOAD} : std::vector<uint32_t>{});
+              c.clearsDownload ? std::vector<uint32_t>{zk::ui::WM_CLEAR_DOWNLOAD} : std::vector<uint32_t>{});
   }
-  EXPECT_EQ(zk::installer::WM_CLEAR_DOWNLOAD, 1028u);
+  EXPECT_EQ(zk::ui::WM_CLEAR_DOWNLOAD, 1028u);
 }
 
 // The keyboard alone answers a box: Escape as No does (as the close button
@@ -385,7 +385,7 @@ TEST_F(MessageBoxTest, ShownFromAnotherThreadRunsOnTheMainThreadAndWaits) {
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(onMainThread);
   host.runPending();
-  EXPECT_EQ(owner.messages, std::vector<uint32_t>{zk::installer::WM_CLEAR_DOWNLOAD});
+  EXPECT_EQ(owner.messages, std::vector<uint32_t>{zk::ui::WM_CLEAR_DOWNLOAD});
 }
 
 TEST_F(MessageBoxTest, AnswersThatEndTheProcessAtOnceWithExitCodeZero) {

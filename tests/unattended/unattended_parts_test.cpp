@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/terminal_progress.h"
+#include "installer/terminal_progress.h"
 #include "platform/console.h"
 #include "support/argument_vector.h"
 

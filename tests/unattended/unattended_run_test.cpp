@@ -13,9 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Common/installed_language.h"
+#include "language/installed_language.h"
 #include "platform/registry_store.h"
-#include "report/services_process.h"
+#include "support/services_process.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/fault_server.h"
@@ -26,7 +26,7 @@
 #include "support/squid_proxy.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
-#include "task_file.h"
+#include "engine/task_file.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ TEST_F(UnattendedRun, InstallsIntoTheGivenFolderInTheGivenLanguage) {
   // The language chosen on the command line is the product's language.
   std::string language;
   zk::platform::RegistryStore store(registryFolder("ok") + "/local_machine.xml");
-  EXPECT_EQ(store.readValue(zk::installer::installedLanguageKey(false, true, "Zendrik Lumivo"),
+  EXPECT_EQ(store.readValue(zk::language::installedLanguageKey(false, true, "Zendrik Lumivo"),
                             "Inno Setup: Language", language),
             zk::platform::RegistryResult::ok);
   EXPECT_EQ(language, "de");
@@ -535,7 +535,7 @@ protected:
   // The bytes the task file counts as downloaded.
   static int64_t savedBytes(const std::string& taskFile) {
     int64_t saved = 0;
-    for (const auto& task : zk::taskfile::parse(readFile(taskFile)).tasks) saved += task.downloadedPos - task.startPos;
+    for (const auto& task : zk::engine::taskfile::parse(readFile(taskFile)).tasks) saved += task.downloadedPos - task.startPos;
     return saved;
   }
 

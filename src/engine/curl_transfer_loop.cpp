@@ -1,0 +1,241 @@
+#include "engine/curl_transfer_loop.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <easylogging++.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "engine/libcurl_tool.h"
+
+namespace zk::engine {
+
+namespace {
+
+constexpr int kEventsPerWait = 32;
+
+// While transfers run, passes over the ready sockets start at least this far
+// apart. Over a paced link packets arrive one by one, and a thread woken for
+// each of them spends more on waking than on reading. The kernel acknowledges
+// data as it arrives, whenever it is read, so the senders do not slow down;
+// what comes meanwhile waits in the sockets (at 200 Mbit/s some 100 KB across
+// all connections) and is read in the next pass. The pause is made only when
+// a pass finds nothing ready: when data comes faster than it is read
+// (loopback), passes follow each other at once.
+// Real time, not the engine's clock: this paces reading, it is no rule.
+constexpr auto kPassInterval = std::chrono::milliseconds(4);
+
+// A non-null value that marks a socket as already in the epoll set.
+char registeredMark;
+
+// Milliseconds from now until when, for epoll_wait; 0 once it has passed.
+// Rounded up, so that a time due within the next millisecond does not make
+// the loop spin.
+int msUntil(std::chrono::steady_clock::time_point when) {
+  const auto remaining = when - std::chrono::steady_clock::now();
+  if (remaining <= std::chrono::steady_clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
+}
+
+} // namespace
+
+CurlTransferLoop::CurlTransferLoop() {
+  ensureCurlGlobalInit();
+  multi_ = curl_multi_init();
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  pause_ = epoll_create1(EPOLL_CLOEXEC);
+  wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (multi_ == nullptr || epoll_ < 0 || pause_ < 0 || wake_ < 0) {
+    LOG(INFO) << " Transfer loop unavailable, errno " << errno;
+    return;
+  }
+  epoll_event wakeEvent{};
+  wakeEvent.events = EPOLLIN;
+  wakeEvent.data.fd = wake_;
+  bool ready = epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wakeEvent) == 0;
+  ready = ready && epoll_ctl(pause_, EPOLL_CTL_ADD, wake_, &wakeEvent) == 0;
+  ready = ready && curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlTransferLoop::socketCallback) == CURLM_OK;
+  ready = ready && curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this) == CURLM_OK;
+  ready = ready && curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlTransferLoop::timerCallback) == CURLM_OK;
+  ready = ready && curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this) == CURLM_OK;
+  // One request per connection, as separate transfers would have it.
+  ready = ready && curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_NOTHING) == CURLM_OK;
+  if (!ready) {
+    LOG(INFO) << " Transfer loop unavailable, errno " << errno;
+    return;
+  }
+  thread_ = std::thread([this] { run(); });
+}
+
+CurlTransferLoop::~CurlTransferLoop() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard guard(lock_);
+      ending_ = true;
+    }
+    wake();
+    thread_.join();
+  }
+  if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  if (wake_ >= 0) close(wake_);
+  if (epoll_ >= 0) close(epoll_);
+  if (pause_ >= 0) close(pause_);
+}
+
+CURLcode CurlTransferLoop::perform(CURL* easy) {
+  if (!usable()) return curl_easy_perform(easy);
+  Transfer transfer{easy};
+  {
+    std::lock_guard guard(lock_);
+    handedOver_.push_back(&transfer);
+  }
+  wake();
+  std::unique_lock guard(lock_);
+  transferEnded_.wait(guard, [&transfer] { return transfer.ended; });
+  return transfer.result;
+}
+
+void CurlTransferLoop::wake() {
+  const uint64_t one = 1;
+  // The counter of an eventfd cannot overflow here; a failed write would only
+  // mean that a wake-up is already pending.
+  [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
+}
+
+void CurlTransferLoop::run() {
+  el::Helpers::setThreadName("transfers");
+  epoll_event events[kEventsPerWait];
+  auto passBegan = std::chrono::steady_clock::now() - kPassInterval;
+  while (takeNewTransfers()) {
+    // What is ready now is read at once: while data keeps coming faster than
+    // it is read, no pause is made.
+    int ready = epoll_wait(epoll_, events, kEventsPerWait, 0);
+    if (ready == 0) {
+      if (active_ > 0) pauseUntil(passBegan + kPassInterval);
+      ready = epoll_wait(epoll_, events, kEventsPerWait, waitMs());
+    }
+    passBegan = std::chrono::steady_clock::now();
+    for (int i = 0; i < ready; ++i) {
+      if (events[i].data.fd == wake_) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(wake_, &count, sizeof count);
+      } else {
+        onReadySocket(events[i].data.fd, events[i].events);
+      }
+    }
+    if (timerDue_ && std::chrono::steady_clock::now() >= *timerDue_) onReadyTimer();
+    endFinishedTransfers();
+  }
+}
+
+void CurlTransferLoop::pauseUntil(std::chrono::steady_clock::time_point end) {
+  // Nothing waits yet: let more arrive before the next pass. libcurl's timer
+  // (a request to send, a time-out) and a newly handed-over transfer end the
+  // pause early, so that a request never waits for the reading to resume.
+  if (timerDue_ && *timerDue_ < end) end = *timerDue_;
+  const int ms = msUntil(end);
+  if (ms == 0) return;
+  epoll_event event;
+  epoll_wait(pause_, &event, 1, ms);
+}
+
+bool CurlTransferLoop::takeNewTransfers() {
+  std::vector<Transfer*> incoming;
+  bool ending = false;
+  {
+    std::lock_guard guard(lock_);
+    incoming.swap(handedOver_);
+    ending = ending_;
+  }
+  bool refused = false;
+  for (Transfer* transfer : incoming) {
+    CURLMcode added = CURLM_OK;
+    if (curl_easy_setopt(transfer->easy, CURLOPT_PRIVATE, transfer) != CURLE_OK) added = CURLM_BAD_EASY_HANDLE;
+    if (added == CURLM_OK) added = curl_multi_add_handle(multi_, transfer->easy);
+    if (added == CURLM_OK) {
+      ++active_;
+      continue;
+    }
+    LOG(INFO) << " Transfer not started: " << curl_multi_strerror(added);
+    handBack(*transfer, CURLE_FAILED_INIT);
+    refused = true;
+  }
+  if (refused) transferEnded_.notify_all();
+  return !(ending && active_ == 0);
+}
+
+void CurlTransferLoop::onReadyTimer() {
+  timerDue_.reset();
+  int running = 0;
+  curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+}
+
+void CurlTransferLoop::onReadySocket(int fd, uint32_t events) {
+  int flags = 0;
+  if ((events & EPOLLIN) != 0) flags |= CURL_CSELECT_IN;
+  if ((events & EPOLLOUT) != 0) flags |= CURL_CSELECT_OUT;
+  if ((events & (EPOLLERR | EPOLLHUP)) != 0) flags |= CURL_CSELECT_ERR;
+  int running = 0;
+  curl_multi_socket_action(multi_, fd, flags, &running);
+}
+
+void CurlTransferLoop::endFinishedTransfers() {
+  bool ended = false;
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    CURL* easy = message->easy_handle;
+    const CURLcode result = message->data.result; // the message goes with the handle
+    Transfer* transfer = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+    curl_multi_remove_handle(multi_, easy);
+    --active_;
+    if (transfer == nullptr) continue;
+    handBack(*transfer, result);
+    ended = true;
+  }
+  if (ended) transferEnded_.notify_all();
+}
+
+void CurlTransferLoop::handBack(Transfer& transfer, CURLcode result) {
+  std::lock_guard guard(lock_);
+  transfer.result = result;
+  transfer.ended = true;
+}
+
+int CurlTransferLoop::waitMs() const { return timerDue_ ? msUntil(*timerDue_) : -1; }
+
+int CurlTransferLoop::socketCallback(CURL*, curl_socket_t socket, int what, void* self, void* known) {
+  auto* loop = static_cast<CurlTransferLoop*>(self);
+  if (what == CURL_POLL_REMOVE) {
+    epoll_ctl(loop->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    return 0;
+  }
+  epoll_event event{};
+  event.events = ((what & CURL_POLL_IN) != 0 ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) != 0 ? EPOLLOUT : 0u);
+  event.data.fd = socket;
+  int done = epoll_ctl(loop->epoll_, known != nullptr ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
+  // A descriptor that was closed and opened again behind libcurl's back, or
+  // one the set dropped: whichever way round, make it current.
+  if (done != 0 && errno == EEXIST) done = epoll_ctl(loop->epoll_, EPOLL_CTL_MOD, socket, &event);
+  if (done != 0 && errno == ENOENT) done = epoll_ctl(loop->epoll_, EPOLL_CTL_ADD, socket, &event);
+  if (done != 0) {
+    LOG(INFO) << " Transfer loop cannot watch socket " << socket << ", errno " << errno;
+    return -1;
+  }
+  if (known == nullptr) curl_multi_assign(loop->multi_, socket, &registeredMark);
+  return 0;
+}
+
+int CurlTransferLoop::timerCallback(CURLM*, long timeoutMs, void* self) {
+  auto* loop = static_cast<CurlTransferLoop*>(self);
+  if (timeoutMs < 0) {
+    loop->timerDue_.reset();
+  } else {
+    loop->timerDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  }
+  return 0;
+}
+
+}  // namespace zk::engine

@@ -1,0 +1,90 @@
+// Runs the segment transfers of one download on a single thread, through
+// libcurl's multi interface and an epoll set.
+//
+// Each worker still makes its own easy handle per attempt and waits for its
+// attempt to end; only the socket work moves here. Ten workers blocked in
+// their own transfers are each woken for every packet or two that reaches
+// their connection, and each wake-up polls the socket twice before reading
+// it. One thread that learns from epoll which connection is readable reads
+// just that one, and while it is busy, packets for the other connections
+// wait in their sockets and are read in the same pass.
+//
+// Transfers are never multiplexed over one connection: every attempt has a
+// connection of its own, as with separate easy transfers.
+//
+// Threads: perform() may be called from any number of threads at once. The
+// easy handle is used only by the loop's thread from the moment it is handed
+// over until perform() returns, so libcurl's callbacks of that transfer run on
+// the loop's thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <curl/curl.h>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace zk::engine {
+
+class CurlTransferLoop {
+public:
+  CurlTransferLoop();
+  ~CurlTransferLoop();
+  CurlTransferLoop(const CurlTransferLoop&) = delete;
+  CurlTransferLoop& operator=(const CurlTransferLoop&) = delete;
+
+  // False when the loop could not be set up; perform() then runs the
+  // transfer on the calling thread.
+  bool usable() const { return thread_.joinable(); }
+
+  // Runs the transfer of easy, whose options are set, to its end and returns
+  // its result; the caller waits meanwhile.
+  CURLcode perform(CURL* easy);
+
+private:
+  struct Transfer {
+    CURL* easy;
+    CURLcode result = CURLE_OK;
+    bool ended = false;
+  };
+
+  // Signals the loop's thread through the eventfd.
+  void wake();
+  void run();
+  // Adds the transfers handed over since the last pass; false once the loop
+  // is asked to end and no transfer is left.
+  bool takeNewTransfers();
+  // Waits until end, or until libcurl's timer is due or a transfer is handed
+  // over, whichever comes first.
+  void pauseUntil(std::chrono::steady_clock::time_point end);
+  void onReadyTimer();
+  void onReadySocket(int fd, uint32_t events);
+  // Hands the results of ended transfers back to their callers.
+  void endFinishedTransfers();
+  // Gives one transfer its result; its caller is woken by the next notify.
+  void handBack(Transfer& transfer, CURLcode result);
+  int waitMs() const;
+
+  static int socketCallback(CURL*, curl_socket_t socket, int what, void* self, void* known);
+  static int timerCallback(CURLM*, long timeoutMs, void* self);
+
+  CURLM* multi_ = nullptr;
+  int epoll_ = -1;
+  int wake_ = -1; // eventfd that perform() and the destructor signal
+  int pause_ = -1; // epoll set of wake_ alone, for the pause between passes
+
+  std::mutex lock_;
+  std::condition_variable transferEnded_;
+  std::vector<Transfer*> handedOver_;
+  bool ending_ = false;
+
+  // Touched by the loop's thread only.
+  int active_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> timerDue_;
+
+  std::thread thread_;
+};
+
+}  // namespace zk::engine

@@ -1,0 +1,230 @@
+#include "engine/download_task_manager.h"
+
+#include <algorithm>
+#include <easylogging++.h>
+#include <sys/stat.h>
+
+#include "engine/http_header_text.h"
+#include "engine/libcurl_tool.h"
+#include "platform/disk_space.h"
+#include "platform/file_system.h"
+#include "engine/task_file.h"
+
+namespace zk::engine {
+
+CDownloadTaskManager::CDownloadTaskManager(std::string url, std::string localPath_, std::string taskFilePath_)
+    : taskFilePath(std::move(taskFilePath_)), remotePath(std::move(url)), localPath(std::move(localPath_)) {}
+
+int64_t CDownloadTaskManager::getContentLength() {
+  CLibcurlTool tool;
+  std::string header;
+  int64_t length = 0;
+  for (int hop = 0;; ++hop) {
+    tool.getHttpHeader(remotePath, header);
+    const auto location = http::headerValue(header, "Location");
+    if (!location) break;
+    const std::string next = http::resolveLocation(remotePath, *location);
+    if (next.empty() || hop == kMaxRedirects) {
+      LOG(INFO) << " [Error]: " << "Redirect not followed: " << *location;
+      header.clear();
+      break;
+    }
+    remotePath = next;
+  }
+  // Only a successful answer announces the size of the content; the size of
+  // an error page is not.
+  const int status = http::statusCode(header);
+  if (status >= 200 && status < 300) length = http::announcedSize(header);
+  LOG(INFO) << " Get Contentlength = " << length;
+  return length;
+}
+
+// Bytes the target may grow to: the free space of its file system plus what
+// it holds now (a fresh plan starts it again), and the file system's size;
+// nothing when unmeasurable.
+std::optional<CDownloadTaskManager::Room> CDownloadTaskManager::roomForTarget() const {
+  const auto slash = localPath.find_last_of('/');
+  const auto space = zk::platform::diskSpace(slash == std::string::npos ? "." : localPath.substr(0, slash + 1));
+  if (!space) return std::nullopt;
+  struct stat info {};
+  const int64_t held = ::stat(localPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+  const auto bounded = [](uint64_t bytes) { return static_cast<int64_t>(std::min<uint64_t>(bytes, INT64_MAX / 2)); };
+  return Room{bounded(space->available) + held, bounded(space->capacity)};
+}
+
+errorcode CDownloadTaskManager::generateDownloadTask() {
+  const int64_t length = getContentLength();
+  if (length == 0) {
+    LOG(INFO) << " [Error]: " << "Get ContentLength Fail";
+    return EC_GET_CONTENT_LENGTH_FAIL;
+  }
+  // The size comes from a header, which may name any number: one that the
+  // disk cannot hold is refused before a segment is planned for it. Larger
+  // than the whole file system, it is the server's error; larger than what
+  // is free, the disk is too full, which the user can mend.
+  lackedRoom_ = false;
+  if (const auto room = roomForTarget(); room && length > room->free) {
+    lackedRoom_ = length <= room->capacity;
+    LOG(INFO) << " [Error]: " << "Content length " << length << " exceeds the free space " << room->free
+              << (lackedRoom_ ? "" : " and the size of the file system");
+    return EC_GET_CONTENT_LENGTH_FAIL;
+  }
+  contentLength = length;
+  const int64_t count = std::max<int64_t>(length / SEGMENT_SIZE, 1);
+  tasksCount = static_cast<int32_t>(count);
+  for (int64_t i = 1; i <= count; ++i) {
+    auto task = std::make_unique<DownloadTask>();
+    task->StartPos = (i - 1) * SEGMENT_SIZE;
+    task->DownloadedPos = task->StartPos;
+    task->EndPos = i < count ? i * SEGMENT_SIZE - 1 : length;
+    task->TaskStatus = TASK_WAITING;
+    task->RemotePath = remotePath;
+    task->LocalPath = localPath;
+    task->TaskId = static_cast<int32_t>(i);
+    task->lastSegment = (i == count);
+    task->contentLength = length;
+    addTask(std::move(task));
+  }
+  plannedAfresh_ = true;
+  return EC_SUCCESS;
+}
+
+errorcode CDownloadTaskManager::loadDownloadTask() {
+  plannedAfresh_ = false;
+  if (taskFileExists() && parseTaskFile() == EC_SUCCESS) {
+    const errorcode checked = checkDownloadTask();
+    if (checked == EC_SUCCESS) {
+      // The stored address may be an expired redirect target, or one that
+      // this run's choice of source did not pick: every task asks the
+      // address this download was started with, as the probe just followed
+      // it, so the content-delivery rules judge the address really asked.
+      for (const auto& task : allTasks) task->RemotePath = remotePath;
+      LOG(INFO) << " Load tasks from file success!";
+      return EC_SUCCESS;
+    }
+    // When the server cannot say how big the file is, nothing shows that the
+    // resume state is wrong: it stays, with the bytes it records, for a later
+    // try, and this one fails as a fresh download without a size would.
+    if (checked == EC_GET_CONTENT_LENGTH_FAIL) {
+      LOG(INFO) << " [Error]: " << "Get ContentLength Fail, task file kept";
+      resetDownloadTask();
+      return checked;
+    }
+  }
+  LOG(INFO) << " taskinfo file error";
+  resetDownloadTask();
+  return generateDownloadTask();
+}
+
+void CDownloadTaskManager::saveDownloadTask(const std::function<bool()>& flushData) {
+  writeTaskFile(snapshot(), flushData);
+}
+
+taskfile::TaskFileContent CDownloadTaskManager::snapshot() const {
+  taskfile::TaskFileContent content;
+  content.tasksCount = tasksCount;
+  content.contentLength = contentLength;
+  content.downloadTime = downloadTime;
+  content.tasks.reserve(allTasks.size());
+  for (const auto& task : allTasks) {
+    // A segment counts as finished in the file only when its last byte is
+    // known to be written.
+    int32_t status = task->TaskStatus;
+    if (status == TASK_FINISHED && !task->isComplete()) status = TASK_TRIED;
+    content.tasks.push_back({task->StartPos, task->EndPos, task->DownloadedPos, task->RemotePath,
+                             task->LocalPath, status, task->TaskId, task->RequestTimes});
+  }
+  return content;
+}
+
+void CDownloadTaskManager::writeTaskFile(const taskfile::TaskFileContent& content,
+                                         const std::function<bool()>& flushData) const {
+  if (flushData && !flushData()) {
+    LOG(INFO) << " [Error]: " << "Downloaded data not flushed, task file kept as it was";
+    return;
+  }
+  zk::platform::writeFileAtomically(taskFilePath, taskfile::render(content));
+}
+
+errorcode CDownloadTaskManager::parseTaskFile() {
+  std::string text;
+  zk::platform::readRegularFile(taskFilePath, text);
+  const taskfile::TaskFileContent content = taskfile::parse(text);
+  tasksCount = content.tasksCount;
+  contentLength = content.contentLength;
+  downloadTime = content.downloadTime;
+  for (const auto& record : content.tasks) {
+    auto task = std::make_unique<DownloadTask>();
+    task->StartPos = record.startPos;
+    task->EndPos = record.endPos;
+    task->DownloadedPos = record.downloadedPos;
+    task->RemotePath = record.remotePath;
+    task->LocalPath = record.localPath;
+    task->TaskStatus = record.taskStatus;
+    task->TaskId = record.taskId;
+    task->lastSegment = (record.endPos == contentLength);
+    task->contentLength = contentLength;
+    task->endByteWritten = (record.taskStatus == TASK_FINISHED);
+    addTask(std::move(task));
+  }
+  return EC_SUCCESS;
+}
+
+errorcode CDownloadTaskManager::checkDownloadTask() {
+  // A request that brings no size says nothing about the file: it is asked
+  // once more, as planning afresh would, before the resume state counts as
+  // out of date.
+  int64_t probed = getContentLength();
+  if (probed == 0) probed = getContentLength();
+  if (probed == 0) return EC_GET_CONTENT_LENGTH_FAIL;
+  if (probed != contentLength) return EC_CONTENT_LENGTH_CHANGED;
+  // The numbers come from a file that may have been edited by hand: each
+  // task must start where the one before ended and end within the content,
+  // and only the last may end at the content length (no sum may overflow).
+  bool reachedEnd = false;
+  int64_t next = 0;
+  for (const auto& task : allTasks) {
+    if (reachedEnd || task->StartPos != (static_cast<int64_t>(task->TaskId) - 1) * SEGMENT_SIZE ||
+        task->StartPos != next)
+      return EC_TASK_FILE_BROKEN;
+    if (task->EndPos < task->StartPos || task->EndPos > contentLength) return EC_TASK_FILE_BROKEN;
+    // A position outside its segment, or a segment called finished that is
+    // not, would resume into a damaged file.
+    const int64_t position = task->DownloadedPos;
+    if (position < task->StartPos || position > task->EndPos) return EC_TASK_FILE_BROKEN;
+    if (task->TaskStatus == TASK_FINISHED && !task->isComplete()) return EC_TASK_FILE_BROKEN;
+    reachedEnd = task->EndPos == contentLength;
+    if (!reachedEnd) next = task->EndPos + 1;
+  }
+  if (!reachedEnd) return EC_TASK_FILE_BROKEN;
+  // The target file must still hold every byte the tasks count as written
+  // (it may have been deleted or cut while the task file stayed).
+  int64_t written = 0;
+  for (const auto& task : allTasks) {
+    const int64_t end = task->isComplete() ? task->lastByte() + 1 : task->DownloadedPos.load();
+    if (end > task->StartPos) written = std::max(written, end);
+  }
+  struct stat info {};
+  const int64_t size = ::stat(localPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+  return size >= written ? EC_SUCCESS : EC_TASK_FILE_BROKEN;
+}
+
+// A link in the task file's place counts as no task file; the first save
+// replaces it.
+bool CDownloadTaskManager::taskFileExists() const {
+  std::string text;
+  return zk::platform::readRegularFile(taskFilePath, text);
+}
+
+void CDownloadTaskManager::resetDownloadTask() {
+  clearTasks();
+  downloadTime = 0;
+  contentLength = 0;
+}
+
+int64_t CDownloadTaskManager::addDownloadTime(int32_t ms) {
+  downloadTime += ms;
+  return downloadTime;
+}
+
+}  // namespace zk::engine

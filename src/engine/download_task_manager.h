@@ -1,0 +1,79 @@
+// The task table of one download: the size probe, segment planning, and the
+// task file that lets an interrupted download resume.
+//
+// Threads: used by the thread that drives the download; before that thread
+// starts its work, by the caller of loadDownloadTask.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/task_file.h"
+#include "engine/task_manager.h"
+
+namespace zk::engine {
+
+class CDownloadTaskManager : public CTaskManager {
+public:
+  CDownloadTaskManager(std::string url, std::string localPath, std::string taskFilePath);
+
+  // The size the server announces for remotePath, following redirects (and
+  // moving remotePath along them); 0 when no size could be read.
+  int64_t getContentLength();
+  // Plans the segments; EC_GET_CONTENT_LENGTH_FAIL also when the size is
+  // more than the target's file system has room for (lackedRoom tells that
+  // case from a size no such file system could hold, which is the server's
+  // error).
+  errorcode generateDownloadTask();
+  // Resumes from the task file when it is valid, else plans afresh. Resumed
+  // tasks ask remotePath (after the probe's redirects), not the address the
+  // file stored.
+  errorcode loadDownloadTask();
+  // Writes the task file, replacing it atomically. flushData runs after the
+  // table has been read and before the file is written, so that the data the
+  // file records is durable first; when it returns false the file stays as
+  // it was, so it never records bytes that may be lost. A write error is not
+  // reported.
+  void saveDownloadTask(const std::function<bool()>& flushData = {});
+  // saveDownloadTask in two halves, for a save finished on another thread:
+  // the table as the file records it now, and the write of such a record
+  // (which reads nothing of the table).
+  taskfile::TaskFileContent snapshot() const;
+  void writeTaskFile(const taskfile::TaskFileContent& content, const std::function<bool()>& flushData) const;
+  errorcode parseTaskFile();
+  errorcode checkDownloadTask();
+  bool taskFileExists() const;
+  void resetDownloadTask();
+  int64_t addDownloadTime(int32_t ms);
+
+  const std::string& getRemotePath() const { return remotePath; }
+  int64_t getContentLengthValue() const { return contentLength; }
+  int64_t getDownloadTime() const { return downloadTime; }
+  // The last load planned the segments afresh instead of resuming.
+  bool plannedAfresh() const { return plannedAfresh_; }
+  // The last plan was refused because the target's file system has too
+  // little free space left for the file.
+  bool lackedRoom() const { return lackedRoom_; }
+
+  // Redirects the size probe follows before it gives up.
+  static constexpr int kMaxRedirects = 10;
+
+private:
+  struct Room {
+    int64_t free = 0;     // what the target may grow to now
+    int64_t capacity = 0; // what it could grow to on an empty file system
+  };
+  std::optional<Room> roomForTarget() const;
+
+  std::string taskFilePath;
+  std::string remotePath;
+  std::string localPath;
+  int64_t contentLength = 0;
+  int64_t downloadTime = 0;
+  bool plannedAfresh_ = false;
+  bool lackedRoom_ = false;
+};
+
+}  // namespace zk::engine

@@ -1,0 +1,46 @@
+// The pool of download workers; it also owns the open target file that all
+// its workers write into.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "engine/curl_share.h"
+#include "engine/curl_transfer_loop.h"
+#include "engine/target_file.h"
+#include "engine/thread_manager.h"
+
+namespace zk::engine {
+
+class CDownloadThreadManager final : public CThreadManager {
+public:
+  explicit CDownloadThreadManager(std::string localPath);
+  ~CDownloadThreadManager() override;
+
+  // Opens the target file (keeping its contents), then creates n workers that
+  // write into it. 0 when the file cannot be opened.
+  int createThreads(int n) override;
+
+  // Makes the written data durable before the task file records it; false
+  // when the file system reports that it could not (the data may be lost).
+  bool syncTargetFile();
+  // Empties the target file; used when a download is planned afresh.
+  bool truncateTargetFile();
+  // The errno of the first write the target file refused; 0 if none.
+  int targetWriteError() const { return file.writeError(); }
+  // Ends every running attempt at its next chunk of data instead of letting
+  // it run to the end of its segment; what it has written stays counted.
+  // For a download that is given up, whose remaining bytes nobody wants.
+  void abandonAttempts() { abandoned_ = true; }
+
+private:
+  TargetFile file;
+  CurlShare share;
+  // Declared after the share, so it ends before the share goes: its
+  // transfers use the share's connections.
+  CurlTransferLoop transfers;
+  std::string localPath;
+  std::atomic<bool> abandoned_{false}; // set by the owner, read by the workers' transfers
+};
+
+}  // namespace zk::engine

@@ -1,0 +1,103 @@
+// One download of one URL into one target file: a task table, a worker pool,
+// and the control thread that hands segments to idle workers, puts back what
+// did not finish, saves the task file as the download advances, and keeps a
+// progress sample that the owner polls. While the download runs, the control
+// thread sleeps until a worker ends an attempt, the owner stops it, or
+// kRunPassMs pass (for the sample and the progress-step saves): a worker is
+// given its next segment at once, and an idle link costs no wake-ups. Before
+// start, and while a stopped download waits for its running attempts to end,
+// it sleeps the same way.
+//
+// Call order: construct (the control thread starts at once); downloadInit; on
+// success start; poll state and getDownloadInfo; stop (or wait for state to
+// become DOWNLOAD_STOP by itself); waitForControlThread; read the result.
+// After a failed downloadInit, stop and wait all the same. The destructor
+// stops and waits if the owner did not.
+//
+// Threads: the control thread alone touches the table's and the pool's lists
+// while the download runs. state, workStarted and the sample may be read by
+// the owner at any time; the sample is copied under a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/download_task_manager.h"
+#include "engine/download_thread_manager.h"
+#include "engine/task_file_saver.h"
+
+namespace zk::engine {
+
+struct DownloadInfo {
+  uint32_t tick = 0;           // clock tick when the sample was taken
+  int64_t downloadedSize = 0;  // the table's getDownloadedSize
+  double progress = 0;         // percent of the content length, two decimals
+  int64_t downloadTime = 0;    // ms spent downloading, summed over runs
+  int32_t requestTimes = 0;
+
+  // Bytes per second, in steps of 1000; 0 before any time was counted.
+  int64_t getAverageSpeed() const;
+};
+
+class CDownloader {
+public:
+  enum : int32_t { DOWNLOAD_STOP = 0, DOWNLOAD_RUN = 1, DOWNLOAD_WAIT = 2 };
+  static constexpr uint32_t kRunPassMs = 50;
+
+  CDownloader(std::string url, std::string localPath, std::string taskFilePath, int threadCount);
+  ~CDownloader();
+  CDownloader(const CDownloader&) = delete;
+  CDownloader& operator=(const CDownloader&) = delete;
+
+  errorcode downloadInit();
+  void start();
+  void stop();
+  // stop, and running attempts end at their next chunk instead of at the
+  // end of their segments: for a download whose remaining bytes are not
+  // wanted now. The task file records what was written, as after stop.
+  void abandon();
+  void updateDownloadInfo();
+  void waitForControlThread();
+
+  int32_t getState() const { return state.load(); }
+  // The errno of the first write the target file refused (disk full, I/O
+  // error), which stops the download; 0 if none.
+  int diskWriteError() const { return threads.targetWriteError(); }
+  bool isWorkStarted() const { return workStarted.load(); }
+  // The control thread has saved the task file for the last time and ended
+  // (waitForControlThread then returns at once).
+  bool hasControlThreadEnded() const { return controlEnded.load(); }
+  DownloadInfo getDownloadInfo() const;
+  // The table; its lists may be read only before start or after the control
+  // thread has ended. contentLength and the number of tasks are fixed by
+  // downloadInit.
+  const CDownloadTaskManager& taskManager() const { return tasks; }
+  const CDownloadThreadManager& threadManager() const { return threads; }
+
+private:
+  int downloaderThread();
+  // Saves the task file; at the progress steps without waiting for the
+  // write (the saver thread does it), on the way out before returning.
+  enum class SaveMode { inBackground, beforeReturning };
+  void saveTaskFile(SaveMode mode);
+
+  std::string url;
+  std::string localPath;
+  std::string taskFilePath;
+  int threadCount;
+  std::atomic<int32_t> state{DOWNLOAD_WAIT};
+  std::thread controlThread;
+  std::atomic<bool> workStarted{false};
+  std::atomic<bool> controlEnded{false};
+  mutable std::mutex infoLock;
+  DownloadInfo info; // guarded by infoLock
+  CDownloadTaskManager tasks;
+  CDownloadThreadManager threads;
+  // Last: its thread uses the table's path and the pool's target file.
+  TaskFileSaver saver;
+};
+
+}  // namespace zk::engine

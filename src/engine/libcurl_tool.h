@@ -1,0 +1,61 @@
+// A thin wrapper around one libcurl easy handle: the ranged GET of a segment
+// attempt, the header request of the size probe, a bounded page fetch, and the
+// log line for each libcurl result code.
+//
+// Threads: a tool is used by one thread at a time; it lives for one attempt or
+// one request.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <curl/curl.h>
+#include <string>
+
+namespace zk::engine {
+
+class CDownloadThread;
+
+class CLibcurlTool {
+public:
+  CLibcurlTool();
+  ~CLibcurlTool();
+  CLibcurlTool(const CLibcurlTool&) = delete;
+  CLibcurlTool& operator=(const CLibcurlTool&) = delete;
+
+  // Fetches the bytes start..end of url into the current task of thread.
+  CURLcode httpDownloadContent(const std::string& url, int64_t start, int64_t end, CDownloadThread* thread);
+  // A GET of url whose first (rangeEnd - rangeStart) bytes land in buffer (no
+  // range is sent); with headerOnly a header request whose header text lands
+  // there instead.
+  CURLcode sendRequest(const std::string& url, int64_t rangeStart, int64_t rangeEnd, bool headerOnly,
+                       std::string& buffer);
+  // The header text of a header request for url, at most kHeaderTextLimit
+  // bytes (logged when the answer had more).
+  CURLcode getHttpHeader(const std::string& url, std::string& buffer);
+  // A GET of a small file (a signature beside a download) with the same
+  // protocol and TLS rules as the download itself. The body lands in body
+  // while it holds at most limit bytes; once more arrives the transfer is
+  // given up at once (tooLarge true, body cut), so an oversized answer is
+  // never read whole. status is the HTTP status, 0 without an answer.
+  CURLcode fetchSmallFile(const std::string& url, size_t limit, std::string& body, long& status, bool& tooLarge);
+
+  // Content-delivery networks send long policy and cookie headers before
+  // the size; no real header block comes near this.
+  static constexpr size_t kHeaderTextLimit = 64 * 1024;
+
+  // Writes the log line for a libcurl result code; only logs.
+  static void figureError(CURLcode code);
+
+private:
+  CURLcode applyCommonOptions(const std::string& url);
+
+  CURL* handle_ = nullptr;
+};
+
+// Initialises libcurl for the process, once, before its first handle.
+void ensureCurlGlobalInit();
+
+// libcurl's write callback of a segment attempt; context is the worker.
+size_t downloadFunc(char* data, size_t size, size_t nmemb, void* context);
+
+}  // namespace zk::engine

@@ -1,0 +1,37 @@
+// CDownLoadImpl::checkMD5: the digest of a downloaded file, its record beside
+// the file, and the comparison with the configured values.
+#include <cstdio>
+#include <easylogging++.h>
+
+#include "engine/download_impl.h"
+#include "engine/md5_digest.h"
+#include "platform/file_system.h"
+
+namespace zk::engine {
+
+int CDownLoadImpl::checkMD5(const std::string& path, const std::string& expectedMd5,
+                            const std::string& expectedMd5Extra, const std::string& versionText) {
+  const Md5Result md5 = md5OfFile(path);
+  if (md5.failedStep != Md5Result::None) {
+    const int code = md5.error > 1 ? md5.error : kErrnoOffset + md5.error;
+    switch (md5.failedStep) {
+    case Md5Result::Open:
+      LOG(INFO) << " [Error] : Error opening file " << path << " ErrorCode " << code;
+      break;
+    case Md5Result::Read:
+      std::printf("ReadFile failed: %d\n", code);
+      break;
+    default:
+      LOG(INFO) << " MD5 digest failed: " << code;
+      break;
+    }
+    return code;
+  }
+
+  LOG(INFO) << " MD5 hash of file " << path << " is " << md5.digest;
+  // The record tells a later run which version this download belongs to.
+  zk::platform::writeFileAtomically(path + ".db", versionText + "###" + md5.digest);
+  return (md5.digest == expectedMd5 || md5.digest == expectedMd5Extra) ? 1 : 0;
+}
+
+}  // namespace zk::engine

@@ -1,0 +1,162 @@
+#include "engine/segment_writer.h"
+
+#include <algorithm>
+#include <easylogging++.h>
+#include <mutex>
+
+#include "engine/http_header_text.h"
+#include "platform/clock.h"
+
+namespace zk::engine {
+
+void SegmentWriter::begin(DownloadTask* task, TargetFile* file, std::mutex* writeLock) {
+  task_ = task;
+  file_ = file;
+  writeLock_ = writeLock;
+  startAnswer(0);
+  batch_.clear();
+  batch_.reserve(kBatchBytes);
+}
+
+void SegmentWriter::startAnswer(int status) {
+  status_ = status;
+  range_.reset();
+  contentLength_ = 0;
+  encoding_.clear();
+  chunked_ = false;
+  bodyOffset_ = -1;
+  answerEnd_ = 0;
+  rejected_ = false;
+}
+
+void SegmentWriter::end() {
+  const size_t gathered = batch_.size();
+  if (!writeBatch()) {
+    LOG(INFO) << " Thread: " << task_->TaskId << " Write Error. Task id：" << task_->TaskId
+              << " Download to:" << task_->DownloadedPos.load() << " Receive:" << gathered
+              << " Task EndPos:" << task_->EndPos;
+  }
+}
+
+void SegmentWriter::onHeaderLine(std::string_view line) {
+  if (line.substr(0, 5) == "HTTP/") {
+    // A new answer begins (after an interim one, for example): nothing an
+    // earlier answer said applies to it.
+    startAnswer(http::statusCode(line));
+    return;
+  }
+  if (const auto value = http::headerValue(line, "Content-Range")) {
+    range_ = http::parseContentRange(*value);
+  } else if (http::headerValue(line, "Content-Length")) {
+    contentLength_ = http::announcedSize(line);
+  } else if (const auto coding = http::headerValue(line, "Content-Encoding")) {
+    if (http::namesEncoding(*coding)) encoding_ = *coding;
+  } else if (const auto transfer = http::headerValue(line, "Transfer-Encoding")) {
+    if (http::namesEncoding(*transfer)) encoding_ = *transfer;
+    chunked_ = chunked_ || http::namesChunked(*transfer);
+  }
+}
+
+std::string SegmentWriter::unusableBecause() {
+  // A coded body (gzip, say) holds other bytes than the file, even where
+  // its length and range look right.
+  if (!encoding_.empty()) return "coded as " + encoding_;
+  const int64_t planned = task_->contentLength;
+  if (status_ == 206) {
+    if (!range_) return "status 206 without a readable Content-Range";
+    if (range_->total == 0) return "status 206 of a content of unknown size";
+    if (range_->total != planned) {
+      return "announces a size of " + std::to_string(range_->total) + ", not " + std::to_string(planned);
+    }
+    bodyOffset_ = range_->first;
+    answerEnd_ = range_->last + 1;
+    return {};
+  }
+  if (status_ == 200) {
+    // Without a length nothing tells the file from an error page sent in
+    // its place.
+    if (chunked_ || contentLength_ == 0) return "status 200 of unknown length";
+    if (contentLength_ != planned) {
+      return "announces a size of " + std::to_string(contentLength_) + ", not " + std::to_string(planned);
+    }
+    bodyOffset_ = 0;
+    answerEnd_ = contentLength_;
+    return {};
+  }
+  return "status " + std::to_string(status_);
+}
+
+size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
+  if (rejected_) return 0;
+  if (bodyOffset_ < 0) {
+    if (const std::string reason = unusableBecause(); !reason.empty()) {
+      rejected_ = true;
+      LOG(INFO) << " Unusable answer for task " << task_->TaskId << ": " << reason;
+      return 0;
+    }
+  }
+  const size_t taken = writeChunk(data, size);
+  if (taken != size) {
+    LOG(INFO) << " Thread: " << task_->TaskId << " Write Error. Task id：" << task_->TaskId
+              << " Download to:" << task_->DownloadedPos.load() << " Receive:" << size
+              << " Write:" << taken << " Task EndPos:" << task_->EndPos;
+  }
+  return taken;
+}
+
+size_t SegmentWriter::writeChunk(const char* data, size_t size) {
+  // Bytes beyond what the answer said it carries belong to no known offset.
+  size = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), std::max<int64_t>(answerEnd_ - bodyOffset_, 0)));
+  if (size == 0) return 0;
+  // Only this worker moves its task's position, so it can be read without
+  // the lock. The next byte of the segment follows the gathered ones.
+  const int64_t position = task_->DownloadedPos.load() + static_cast<int64_t>(batch_.size());
+  if (bodyOffset_ > position) {
+    // Writing here would leave the bytes in between unwritten.
+    rejected_ = true;
+    LOG(INFO) << " Answer for task " << task_->TaskId << " starts at " << bodyOffset_
+              << ", beyond " << position;
+    return 0;
+  }
+  // Bytes before the position are already in the file or gathered.
+  const auto skip = static_cast<size_t>(std::min<int64_t>(position - bodyOffset_, static_cast<int64_t>(size)));
+  bodyOffset_ += static_cast<int64_t>(skip);
+  if (skip == size) return size;
+
+  const int64_t room = task_->isComplete() ? 0 : task_->lastByte() - position + 1;
+  const auto wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size - skip), std::max<int64_t>(room, 0)));
+  if (wanted == 0) return skip;
+  const uint32_t now = zk::platform::clock().tickCount();
+  if (batch_.empty()) batchSince_ = now;
+  batch_.insert(batch_.end(), data + skip, data + skip + wanted);
+  bodyOffset_ += static_cast<int64_t>(wanted);
+
+  const bool segmentDone = static_cast<int64_t>(wanted) == room;
+  if (segmentDone || batch_.size() >= kBatchBytes || now - batchSince_ >= kBatchMs) {
+    if (!writeBatch()) return 0;
+  }
+  return skip + wanted;
+}
+
+bool SegmentWriter::writeBatch() {
+  if (batch_.empty()) return true;
+  // One write at a time: parallel writes of large pieces into one file make
+  // the file system's inode lock spin, which costs more than they gain. The
+  // position moves only after the bytes are in the file, so whoever reads it
+  // (the task file's save) never counts a byte that is not there.
+  std::lock_guard lock(*writeLock_);
+  const int64_t position = task_->DownloadedPos.load();
+  const size_t written = file_->writeAt(position, batch_.data(), batch_.size());
+  const bool whole = written == batch_.size();
+  batch_.clear();
+  const int64_t reached = position + static_cast<int64_t>(written);
+  if (!task_->lastSegment && reached == task_->EndPos + 1) {
+    task_->DownloadedPos = task_->EndPos;
+    task_->endByteWritten = true;
+  } else {
+    task_->DownloadedPos = reached;
+  }
+  return whole;
+}
+
+}  // namespace zk::engine

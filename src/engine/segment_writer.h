@@ -1,0 +1,88 @@
+// Puts the body of one HTTP answer into its segment of the target file.
+//
+// Only the file's own bytes are written, each at the offset it belongs to.
+// An answer is usable when it carries bytes of the planned file and says
+// which: a 206 whose Content-Range names its first and last offset and a
+// whole size equal to the planned one (DownloadTask::contentLength), or a
+// 200 whose Content-Length is that size (its body starts at offset 0).
+// Every other answer writes nothing and ends the attempt: another status, a
+// body whose length is unknown (a 200 sent in chunks or ended by closing the
+// connection, the usual form of a busy mirror's error page), a content
+// coding the engine never asked for (its bytes are not the file's), a
+// range that starts after DownloadedPos (it would leave a hole), or another
+// whole size (republished content, or a server whose answers disagree).
+// Bytes before the segment's DownloadedPos are skipped; bytes after its last
+// byte, or after the last byte the answer claims to carry, are not taken.
+//
+// Bytes are gathered and written in pieces of up to kBatchBytes: a slow link
+// hands over a packet or two per chunk, and a write per chunk would cost a
+// system call and the file system's lock each time. A piece is written when
+// it is full, when it completes the segment, when its first byte waited
+// kBatchMs for company, and when the attempt ends; progress therefore lags
+// the network by at most kBatchMs while data flows. Bytes not yet written
+// are not counted anywhere, so a process killed meanwhile resumes correctly.
+// A write the file does not take (disk full, I/O error) ends the attempt;
+// the target file keeps the error for the download to stop on.
+//
+// Threads: one writer per worker, used by that worker's transfer only. Each
+// piece goes to its explicit file offset under the shared write lock, and
+// DownloadedPos moves under that lock once the bytes are written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/download_task.h"
+#include "engine/http_header_text.h"
+#include "engine/target_file.h"
+
+namespace zk::engine {
+
+class SegmentWriter {
+public:
+  // Starts a new attempt at task, writing into file under writeLock.
+  void begin(DownloadTask* task, TargetFile* file, std::mutex* writeLock);
+  // One header line of the answer, as libcurl hands it over.
+  void onHeaderLine(std::string_view line);
+  // One chunk of the body. Returns the number of bytes taken; fewer than size
+  // ends the transfer (libcurl reports a write error).
+  size_t onBodyChunk(const char* data, size_t size);
+  // The attempt is over (whatever its result): writes what is gathered.
+  void end();
+
+  static constexpr size_t kBatchBytes = 64 * 1024;
+  static constexpr uint32_t kBatchMs = 100;
+
+private:
+  // Forgets what an earlier answer of the attempt said.
+  void startAnswer(int status);
+  // Why the answer's body cannot go into the file; empty when it can, and
+  // then bodyOffset_ and answerEnd_ say where it goes.
+  std::string unusableBecause();
+  size_t writeChunk(const char* data, size_t size);
+  // Writes the gathered bytes at DownloadedPos and moves it; false when the
+  // file took fewer than all of them.
+  bool writeBatch();
+
+  DownloadTask* task_ = nullptr;
+  TargetFile* file_ = nullptr;
+  std::mutex* writeLock_ = nullptr;
+  // What the headers of the current answer said.
+  int status_ = 0;
+  std::optional<http::ContentRange> range_; // the Content-Range, if one came and could be read
+  int64_t contentLength_ = 0;                 // Content-Length, 0 if none or unreadable
+  std::string encoding_;                      // a coding other than identity, empty if none
+  bool chunked_ = false;                      // Transfer-Encoding: chunked
+  int64_t bodyOffset_ = -1;   // file offset of the next body byte, -1 before the body
+  int64_t answerEnd_ = 0;     // one past the last offset the answer claims to carry
+  bool rejected_ = false;
+  std::vector<char> batch_;   // gathered bytes, to go at DownloadedPos
+  uint32_t batchSince_ = 0;   // clock tick of the batch's first byte
+};
+
+}  // namespace zk::engine

@@ -1,0 +1,81 @@
+#include "engine/task_manager.h"
+
+#include <algorithm>
+
+namespace zk::engine {
+
+DownloadTask* CTaskManager::takeTask() {
+  if (waitingTasks.empty()) return nullptr;
+  DownloadTask* task = waitingTasks.back();
+  waitingTasks.pop_back();
+  task->TaskStatus = TASK_RUNNING;
+  activeTasks.push_back(task);
+  return task;
+}
+
+int CTaskManager::addWaitingTask(DownloadTask* task) {
+  if (task == nullptr) return 0;
+  waitingTasks.push_back(task);
+  return 1;
+}
+
+int CTaskManager::addActiveTask(DownloadTask* task) {
+  if (task == nullptr) return 0;
+  activeTasks.push_back(task);
+  return 1;
+}
+
+int CTaskManager::addTask(std::unique_ptr<DownloadTask> task) {
+  if (!task) return 0;
+  DownloadTask* added = task.get();
+  allTasks.push_back(std::move(task));
+  return added->TaskStatus == TASK_FINISHED ? addActiveTask(added) : addWaitingTask(added);
+}
+
+void CTaskManager::clearTasks() {
+  activeTasks.clear();
+  waitingTasks.clear();
+  allTasks.clear();
+  tasksCount = 0;
+}
+
+bool CTaskManager::hasWaitingTask() const { return !waitingTasks.empty(); }
+
+bool CTaskManager::hasUnfinishedTask() const {
+  return !waitingTasks.empty() ||
+         std::any_of(activeTasks.begin(), activeTasks.end(),
+                     [](const DownloadTask* task) { return task->TaskStatus != TASK_FINISHED; });
+}
+
+bool CTaskManager::allTasksFinished() const {
+  return std::all_of(allTasks.begin(), allTasks.end(),
+                     [](const auto& task) { return task->TaskStatus == TASK_FINISHED; });
+}
+
+void CTaskManager::requeueTasks() {
+  std::vector<DownloadTask*> kept;
+  kept.reserve(activeTasks.size());
+  for (DownloadTask* task : activeTasks) {
+    const int32_t status = task->TaskStatus;
+    if (status == TASK_FINISHED || status == TASK_RUNNING) {
+      kept.push_back(task);
+    } else {
+      waitingTasks.push_back(task);
+    }
+  }
+  activeTasks = std::move(kept);
+}
+
+int64_t CTaskManager::getDownloadedSize() const {
+  int64_t sum = 0;
+  for (const auto& task : allTasks) sum += task->DownloadedPos - task->StartPos + 1;
+  return sum;
+}
+
+int32_t CTaskManager::getRequestTimes() const {
+  int32_t sum = 0;
+  for (const auto& task : allTasks) sum += task->RequestTimes;
+  return sum;
+}
+
+}  // namespace zk::engine

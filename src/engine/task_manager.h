@@ -1,0 +1,47 @@
+// The task table's lists and hand-out rules.
+//
+// Threads: the lists and tasksCount are touched only by the thread that drives
+// the download (and, before it starts, by the caller that fills the table).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/download_task.h"
+
+namespace zk::engine {
+
+class CTaskManager {
+public:
+  virtual ~CTaskManager() = default;
+
+  // The last waiting task, now running and active; null when none waits.
+  virtual DownloadTask* takeTask();
+  virtual int addWaitingTask(DownloadTask* task);
+  virtual int addActiveTask(DownloadTask* task);
+
+  // Takes ownership; a finished task becomes active, any other waits.
+  int addTask(std::unique_ptr<DownloadTask> task);
+  void clearTasks();
+  bool hasWaitingTask() const;
+  bool hasUnfinishedTask() const;
+  bool allTasksFinished() const;
+  // Puts every active task that is neither finished nor running back at the
+  // end of the waiting list, in list order.
+  void requeueTasks();
+  // Sum over all tasks of (DownloadedPos - StartPos + 1).
+  int64_t getDownloadedSize() const;
+  int32_t getRequestTimes() const;
+
+  const std::vector<std::unique_ptr<DownloadTask>>& tasks() const { return allTasks; }
+  int32_t getTasksCount() const { return tasksCount; }
+
+protected:
+  std::vector<std::unique_ptr<DownloadTask>> allTasks;
+  int32_t tasksCount = 0;
+  std::vector<DownloadTask*> activeTasks;
+  std::vector<DownloadTask*> waitingTasks;
+};
+
+}  // namespace zk::engine

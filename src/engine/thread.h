@@ -1,0 +1,60 @@
+// A worker: one OS thread that sleeps on its wake event until it is given a
+// task, runs it, and becomes idle again.
+//
+// Threads: state is atomic; the control thread writes it to wake or stop the
+// worker and reads it to collect idle workers; the worker writes it when its
+// job is done, and then gives the pool's attempt-ended signal. The current
+// task is set only while the worker is idle.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "engine/download_task.h"
+#include "platform/auto_reset_event.h"
+
+namespace zk::engine {
+
+class CThread {
+public:
+  enum : int32_t { THREAD_EXIT = 0, THREAD_WORK = 1, THREAD_IDLE = 2 };
+
+  // attemptEnded (may be null) is signalled whenever a job is done.
+  CThread(std::mutex* writeLock, zk::platform::AutoResetEvent* attemptEnded);
+  virtual ~CThread();
+  CThread(const CThread&) = delete;
+  CThread& operator=(const CThread&) = delete;
+
+  // The job for the current task; returns 1.
+  virtual int run() = 0;
+
+  void start();
+  void assignTask(DownloadTask* task);
+  // state = THREAD_WORK, then the wake event.
+  void wake();
+  // state = THREAD_EXIT, then the wake event: the thread leaves its loop.
+  void requestExit();
+  // requestExit, then waits for the OS thread to end.
+  void join();
+
+  int32_t getState() const { return state.load(); }
+  bool hasExited() const { return exited.load(); }
+
+protected:
+  DownloadTask* currentTask() const { return task; }
+  std::mutex* writeLock;
+
+private:
+  void threadProc();
+
+  std::thread handle;
+  std::atomic<int32_t> state{THREAD_IDLE};
+  DownloadTask* task = nullptr;
+  zk::platform::AutoResetEvent wakeEvent;
+  zk::platform::AutoResetEvent* attemptEnded;
+  std::atomic<bool> exited{false};
+};
+
+}  // namespace zk::engine

@@ -1,0 +1,65 @@
+// The worker pool: idle and busy workers and the shared write lock.
+//
+// Threads: the lists are touched only by the thread that drives the download.
+// The pool owns its workers and ends their threads before it goes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/thread.h"
+
+namespace zk::engine {
+
+class CThreadManager {
+public:
+  CThreadManager();
+  virtual ~CThreadManager();
+  CThreadManager(const CThreadManager&) = delete;
+  CThreadManager& operator=(const CThreadManager&) = delete;
+
+  // Creates, starts and adds n idle workers; returns how many (0 on failure).
+  virtual int createThreads(int n) = 0;
+
+  // The last idle worker, now removed from the idle list; null when none.
+  CThread* takeIdleThread();
+  // Hands task to an idle worker, wakes it and makes it busy; 0 when no worker
+  // is idle.
+  int dispatchTask(DownloadTask* task);
+  // Moves every busy worker that has become idle back to the idle list.
+  void collectIdleThreads();
+  // Tells every idle worker to leave its loop.
+  void stopIdleThreads();
+  bool hasBusyThread() const { return !busyThreads.empty(); }
+  bool hasIdleThread() const { return !idleThreads.empty(); }
+
+  // Waits until a worker ends an attempt or wakeControl is called, at most
+  // ms on the engine's clock; true if woken.
+  bool waitForActivity(uint32_t ms);
+  // Ends a waitForActivity now (or the next one, if none is waiting).
+  void wakeControl() { activity.signal(); }
+
+  size_t workerCount() const { return workers.size(); }
+  size_t exitedWorkerCount() const;
+
+protected:
+  // Starts the worker and adds it to the idle list.
+  void addWorker(std::unique_ptr<CThread> worker);
+  // Ends every worker's thread; derived pools call it before their own
+  // members (which the workers use) go.
+  void joinWorkers();
+
+  std::vector<CThread*> idleThreads;
+  std::vector<CThread*> busyThreads;
+  // "mutex_for_downloadthread": one lock for every pool of the process.
+  std::mutex* writeLock;
+  // Signalled by every worker whose attempt has ended.
+  zk::platform::AutoResetEvent activity;
+
+private:
+  std::vector<std::unique_ptr<CThread>> workers;
+};
+
+}  // namespace zk::engine

@@ -1,0 +1,358 @@
+#include "installer/install_ui_mainwnd.h"
+
+#include <easylogging++.h>
+#include <thread>
+
+#include "ui/alient_wnd.h"
+#include "ui/connecting_wnd.h"
+#include "installer/install_paths.h"
+#include "ui/main_window_messages.h"
+#include "ui/slide_show.h"
+#include "installer/work_folder.h"
+#include "installer/configure.h"
+#include "kit/button.h"
+#include "kit/combo.h"
+#include "kit/edit.h"
+#include "kit/label.h"
+#include "kit/option.h"
+#include "kit/progress.h"
+#include "kit/tab_layout.h"
+#include "platform/disk_space.h"
+#include "platform/special_folders.h"
+#include "report/event_sink.h"
+#include "report/log_setup.h"
+#include "report/user_log.h"
+#include "ui/message_box_wnd.h"
+
+namespace zk::installer {
+
+template <class F> void InstallUIMainWnd::onMain(F fn) {
+  if (host().isMainThread()) {
+    fn();
+  } else {
+    host().post(std::move(fn));
+  }
+}
+
+InstallUIMainWnd::InstallUIMainWnd() {
+  bindNotify("itemselect", [this](kit::Notification& n) { OnLanguageSelect(n); });
+  bindNotify("selectchanged", [this](kit::Notification& n) { onSelectChanged(n); });
+  bindNotify("headerclick", [this](kit::Notification& n) { onHeaderClick(n); });
+}
+
+InstallUIMainWnd::~InstallUIMainWnd() {
+  if (engine::progressSink.load() == this) engine::progressSink = nullptr;
+}
+
+void InstallUIMainWnd::bindControls() {
+  closeButton_ = findControl<kit::Button>("closebtn");
+  minButton_ = findControl<kit::Button>("minbtn");
+  mainTabs_ = findControl<kit::TabLayout>("main_tablayout");
+  pathEdit_ = findControl<kit::Edit>("install_file_path_edit");
+  progress_ = findControl<kit::Progress>("install_progress");
+  progressLabel_ = findControl<kit::Label>("install_label");
+  spaceNeed_ = findControl<kit::Label>("space_need");
+  spaceFree_ = findControl<kit::Label>("space_free");
+  settingButton_ = findControl<kit::Button>("install_setting");
+  licenceLink_ = findControl<kit::Text>("license_link");
+  licenceCheck_ = findControl<kit::CheckBox>("license_checkbox");
+  panelTabs_ = findControl<kit::TabLayout>("set_layout");
+  pageTabs_ = findControl<kit::TabLayout>("page_layout");
+  installButton_ = findControl<kit::Button>("install_btn");
+  licenceText_ = findControl<kit::Text>("license_text");
+  licenceTextLayout_ = findControl("license_text_layout");
+  languageList_ = findControl<kit::Combo>("language_combox");
+  imagePlay_ = findControl("image_play");
+  backgroundLayout_ = findControl("backgroudlayout");
+  slideOptions_.clear();
+  for (int i = 1;; ++i) {
+    auto* option = findControl<kit::Option>("image_play_option" + std::to_string(i));
+    if (option == nullptr) break;
+    slideOptions_.push_back(option);
+  }
+}
+
+std::string InstallUIMainWnd::labelText(std::string_view name) const {
+  const kit::Control* control = findControl(name);
+  return control != nullptr ? control->text() : std::string();
+}
+
+std::string InstallUIMainWnd::labelTextOnMain(std::string_view name) {
+  return kit::runOnMainAndWait(host(), [this, name] { return labelText(name); });
+}
+
+void InstallUIMainWnd::setText(kit::Control* control, const std::string& text) {
+  if (control != nullptr) control->setText(text);
+}
+
+void InstallUIMainWnd::postEvent(const char* category, const char* action, const std::string& label) {
+  report::eventSink().postEvent(category, action, label);
+}
+
+void InstallUIMainWnd::loadConfiguration() {
+  const int siteId = CConfigure::labelInt(labelText("Site_id"));
+  configuration_ = std::make_unique<CConfigure>(kDownloaderId, kLanguageId, siteId);
+  workFolder_ = std::make_unique<CWorkFolder>(*configuration_);
+  const CConfigure::LabelLookup labels = [this](std::string_view name) -> std::optional<std::string> {
+    if (const kit::Control* control = findControl(name)) return control->text();
+    return std::nullopt;
+  };
+  if (connecting_ == nullptr) {
+    configuration_->load(labels);
+    return;
+  }
+  // The server attempts may take a minute when the service accepts but does
+  // not answer: the connecting window stays up and answers meanwhile.
+  CConfigure& configuration = *configuration_;
+  connecting_->waitFor([&configuration] { configuration.loadFromServer(); });
+  if (!configuration_->isLoaded()) configuration_->loadFromFile(labels);
+}
+
+void InstallUIMainWnd::InitWindow() {
+  core().setDisabledTextColor(0xFFFFFFFF);
+  bindControls();
+  loadConfiguration();
+
+  setText(pathEdit_, platform::programFilesFolder() + "/Zendrik");
+
+  const bool loaded = configuration_->configState() == CConfigure::CONFIG_LOADED;
+  if (loaded) {
+    std::string folder, name, url;
+    if (workFolder_->prepareTempFolder(folder, name, url)) {
+      installSubfolder_ = configuration_->softwareName();
+      report::configureInstallerLog(workFolder_->diagnosticLogPath());
+    }
+  }
+  slidePeriod_ = workFolder_->isInnoSetup() ? 7000 : 3000;
+
+  LOG(INFO) << " Request For Product Config -- " << "[Downloader Id]: " << configuration_->downloaderId()
+            << " [Site Id]: " << configuration_->siteId() << " [Language Id]: " << configuration_->languageId();
+  configuration_->printContent();
+
+  report::CUserLog::instance().setSiteInfo(configuration_->siteId(), configuration_->softwareName());
+  setIcon("skin\\logo.png");
+  engine::progressSink = this;
+  DetectLanguage();
+}
+
+void InstallUIMainWnd::notify(kit::Notification& notification) {
+  if (notification.type == "link") handleLink(notification);
+  WindowImplBase::notify(notification);
+}
+
+void InstallUIMainWnd::handleLink(kit::Notification& notification) {
+  const int tab = panelTabs_ != nullptr ? panelTabs_->currentSelection() : -1;
+  if (notification.senderName == "license_link") {
+    applyPanelAction(panel_.licenceLinkClicked(tab));
+  } else if (notification.senderName == "install_setting") {
+    applyPanelAction(panel_.settingsLinkClicked(tab));
+  }
+}
+
+void InstallUIMainWnd::applyPanelAction(const SettingPanel::Action& action) {
+  if (action.postSettingEvent) postEvent("DownloaderInfo00", "DownloadSetting");
+  if (action.selectTab >= 0 && panelTabs_ != nullptr) panelTabs_->selectItem(action.selectTab);
+  if (action.show >= 0) ShowSettingPanel(action.show == 1);
+  if (action.selectTabAfter >= 0 && panelTabs_ != nullptr) panelTabs_->selectItem(action.selectTabAfter);
+}
+
+void InstallUIMainWnd::onClick(kit::Notification& notification) {
+  const std::string& name = notification.senderName;
+  if (name == "closebtn") {
+    OnCloseClick();
+  } else if (name == "minbtn") {
+    postEvent("DownloaderInfo", "ClickHide");
+    sendSysCommand(kit::SysCommand::minimize);
+  } else if (name == "install_minbtn") {
+    sendSysCommand(kit::SysCommand::minimize);
+  } else if (name == "install_btn") {
+    postEvent("DownloaderInfo00", "ClickInstall001");
+    StartInstall();
+  } else if (name == "browser_btn") {
+    postEvent("DownloaderInfo", "ClickBrowse");
+    BrowseInstallPath();
+  } else if (name == "license_checkbox") {
+    // The box still shows its state from before the click.
+    const bool wasChecked = licenceCheck_ != nullptr && licenceCheck_->isChecked();
+    postEvent(wasChecked ? "DownloaderInfo00" : "DownloaderInfo", wasChecked ? "DisagreeTermsService" : "AgreeProxy");
+    if (installButton_ != nullptr) installButton_->setEnabled(!wasChecked);
+  } else if (name == "agree_improvement_checkbox") {
+    // A user who clears the box has declined: no analytics hit leaves the
+    // machine until the box is ticked again.
+    const auto* box = dynamic_cast<const kit::CheckBox*>(notification.sender);
+    const bool wasChecked = box != nullptr && box->isChecked();
+    report::CUserLog::instance().setSendingAllowed(!wasChecked);
+  } else if (name == "start_app") {
+    postEvent("DownloaderInfo00", "Start001");
+    StartProduct();
+  } else if (name == "install_setting") {
+    applyPanelAction(panel_.settingsClicked(panelTabs_ != nullptr ? panelTabs_->currentSelection() : -1));
+  }
+}
+
+bool InstallUIMainWnd::handleMessage(const kit::WindowMessage& message) {
+  switch (message.id) {
+  case ui::WM_SHOW_SETTING_LINKS:
+    if (licenceLink_ != nullptr) licenceLink_->setVisible(true);
+    if (settingButton_ != nullptr) settingButton_->setVisible(true);
+    break;
+  case ui::WM_INSTALL_ENDED:
+    showWindow(true, true);
+    resizeClient(kWidth, kCollapsedHeight);
+    centerWindow();
+    break;
+  case ui::WM_CLEAR_DOWNLOAD:
+    if (workFolder_) workFolder_->clearAppData();
+    break;
+  default:
+    break;
+  }
+  return WindowImplBase::handleMessage(message);
+}
+
+bool InstallUIMainWnd::onSysCommand(kit::SysCommand command) {
+  if (command == kit::SysCommand::close) {
+    // Alt+F4 and the window manager's close do what the close button does:
+    // ask before an installation is given up, quit on the finish page.
+    OnCloseClick();
+    return true;
+  }
+  return WindowImplBase::onSysCommand(command);
+}
+
+void InstallUIMainWnd::onTimer(unsigned id) {
+  if (id == SLIDE_TIMER && slideShow_ != nullptr) slideShow_->onSlideTimer();
+  WindowImplBase::onTimer(id);
+}
+
+void InstallUIMainWnd::OnCloseClick() {
+  if (closeKind_ == 1) {
+    postEvent("DownloaderInfo", "CloseInstallCompleteWindow");
+    host().quit(kExitCode);
+  } else {
+    postEvent("DownloaderInfo", "CloseDownloadWindow");
+    ShowMessageBox(static_cast<ui::MessageKind>(closeKind_.load()));
+  }
+}
+
+void InstallUIMainWnd::ShowMessageBox(ui::MessageKind kind, const std::string& detail) {
+  if (messageBoxObserver_) messageBoxObserver_(kind);
+  kit::runOnMainAndWait(host(),
+                        [this, kind, &detail] { ui::MessageBoxWnd::show(host(), this, kind, languageIndex_, detail); });
+}
+
+void InstallUIMainWnd::ShowDownloadProgress(int64_t done, int64_t total) { ShowProgress(downloadPercent(done, total)); }
+
+void InstallUIMainWnd::ShowProgress(float percent) {
+  onMain([this, percent] {
+    setText(progressLabel_, formatWithDouble(progressTemplate_, static_cast<double>(percent)));
+    if (progress_ != nullptr) progress_->setValue(static_cast<int>(percent));
+  });
+}
+
+std::string InstallUIMainWnd::GetInstallDir() {
+  return kit::runOnMainAndWait(host(), [this] {
+    return effectiveInstallDir(pathEdit_ != nullptr ? pathEdit_->text() : std::string(), installSubfolder_);
+  });
+}
+
+void InstallUIMainWnd::StartSlideShow() {
+  if (slideShow_ == nullptr) {
+    slideShow_ = std::make_unique<ui::SlideShow>(*this, imagePlay_, slideOptions_, SLIDE_TIMER, slidePeriod_, kWidth,
+                                             kSlideHeight);
+  }
+  slideShow_->start();
+}
+
+void InstallUIMainWnd::onSelectChanged(kit::Notification& notification) {
+  if (slideShow_ != nullptr) slideShow_->onSelectChanged(notification.sender);
+}
+
+void InstallUIMainWnd::StopSlideShow() {
+  onMain([this] {
+    killTimer(SLIDE_TIMER);
+    if (slideShow_ != nullptr) slideShow_->stop();
+  });
+}
+
+void InstallUIMainWnd::ShowInstallFailed() {
+  onMain([this] {
+    kit::Control* label = findControl("finish_label");
+    setText(label, installFailedText_);
+    // The layout hides the label's row, which suits a success; a failure
+    // says so in words, not only with a disabled Start.
+    if (label != nullptr) {
+      label->setVisible(true);
+      if (label->parent() != nullptr) label->parent()->setVisible(true);
+    }
+    if (auto* start = findControl("start_app")) start->setEnabled(false);
+  });
+}
+
+void InstallUIMainWnd::ShowSettingPanel(bool show) {
+  onMain([this, show] { resizeClient(kWidth, show ? kExpandedHeight : kCollapsedHeight); });
+}
+
+void InstallUIMainWnd::selectMainTab(int tab) {
+  onMain([this, tab] {
+    if (mainTabs_ != nullptr) mainTabs_->selectItem(tab);
+  });
+}
+
+std::string InstallUIMainWnd::progressTemplate() const { return progressTemplate_; }
+
+int InstallUIMainWnd::BrowseInstallPath() {
+  const std::string initial = pathEdit_ != nullptr ? pathEdit_->text() : std::string();
+  const auto chosen = host().chooseFolder(hostWindow(), initial);
+  if (!chosen) return -1;
+  UpdateSpaceLabels(*chosen);
+  postEvent("DownloaderInfo00", "DownloadPath");
+  setText(pathEdit_, browsedInstallPath(*chosen));
+  return 0;
+}
+
+bool InstallUIMainWnd::UpdateSpaceLabels(const std::string& folder) {
+  const auto bytes = platform::freeDiskBytes(folder);
+  if (bytes) {
+    freeSpaceGb_ = static_cast<float>(*bytes) / 1024.0f / 1024.0f / 1024.0f;
+    setText(spaceFree_, formatWithDouble(spaceFreeTemplate_, static_cast<double>(freeSpaceGb_)));
+  }
+  setText(spaceNeed_, formatWithText(spaceNeedTemplate_, labelText("ProductSize")));
+  return bytes.has_value();
+}
+
+void InstallUIMainWnd::StartInstall() {
+  // A failed check has shown its message box and leaves the setting page.
+  if (!AppIsRunning()) return;
+  if (!prepareInstallFolder()) return;
+  stopMakerService();
+  resizeClient(kWidth, kCollapsedHeight);
+  centerWindow();
+  setText(progressLabel_, formatWithDouble(progressTemplate_, 0.0));
+  installRunning_ = true; // before the thread runs, for whoever asks next
+  std::thread(&InstallUIMainWnd::InstallThreadFunc, this).detach();
+  if (backgroundLayout_ != nullptr) backgroundLayout_->setBkImage("skin/backgroud_complete.png");
+  StartSlideShow();
+}
+
+void InstallUIMainWnd::StartProduct() {
+  const std::string command = "\"" + getProductPath() + "\"";
+  const std::string version = configuration_ != nullptr ? configuration_->softwareVersion() : std::string();
+  showWindow(false);
+  // The waiting window starts the product and ends the process; it comes
+  // back only when it could not be shown, and then the installer ends here.
+  ui::CAlientWnd waiting(command, version);
+  waiting.run(host());
+  host().quit(kExitCode);
+}
+
+std::string InstallUIMainWnd::getProductPath() {
+  if (configuration_ == nullptr || configuration_->configState() != CConfigure::CONFIG_LOADED) return {};
+  const std::string folder = GetInstallDir();
+  const size_t first = folder.find_first_not_of(' ');
+  const size_t last = folder.find_last_not_of(' ');
+  const std::string trimmed = first == std::string::npos ? std::string() : folder.substr(first, last - first + 1);
+  return trimmed + "/" + configuration_->processName();
+}
+
+} // namespace zk::installer

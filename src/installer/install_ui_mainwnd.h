@@ -1,0 +1,241 @@
+// The installer's main window: binds the named controls of
+// "InstallMainWnd.xml", loads the product configuration at start (on a
+// display with the connecting window up: ui/connecting_wnd.h), reacts to
+// its buttons, keeps the settings
+// panel, starts the installation, shows the
+// progress the installation reports, switches between the setting page, the
+// running page and the finish page, and ends the process.
+//
+// Threads: the window, its notifications, timers and messages run on the
+// main thread. The display operations (ShowProgress, ShowDownloadProgress,
+// ShowMessageBox, ShowInstallFailed, StopSlideShow, selectMainTab,
+// GetInstallDir, WriteInstalledLanguage) may be called from the install
+// flow's thread: they are carried out on the main thread in the order they
+// were called; ShowMessageBox and GetInstallDir wait for their answer.
+// closeKind is atomic for the same reason.
+//
+// Ownership: the window owns its configuration, work folder and settings
+// panel. The object must outlive its window (start-up keeps it until exit).
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/setting_panel.h"
+#include "kit/window_impl_base.h"
+#include "engine/progress_sink.h"
+#include "ui/message_kind.h"
+
+namespace zk::kit {
+class Button;
+class CheckBox;
+class Combo;
+class Control;
+class Edit;
+class Label;
+class Option;
+class Progress;
+class TabLayout;
+class Text;
+} // namespace zk::kit
+
+namespace zk::ui {
+class ConnectingWnd;
+class SlideShow;
+} // namespace zk::ui
+
+namespace zk::installer {
+
+class CConfigure;
+class CWorkFolder;
+
+class InstallUIMainWnd : public kit::WindowImplBase, public engine::DownloadProgressDisplay {
+public:
+  static constexpr unsigned SLIDE_TIMER = 2000;
+  static constexpr int kDownloaderId = 46;
+  static constexpr int kLanguageId = 1033;
+  static constexpr int kCollapsedHeight = 360;
+  static constexpr int kExpandedHeight = 560;
+  static constexpr int kWidth = 650;
+  // The slideshow's pictures are kWidth x kSlideHeight.
+  static constexpr int kSlideHeight = 300;
+  // The finish page's text after a failure when the language has none.
+  static constexpr const char* kInstallFailedText = "Install failed, please install again!";
+
+  InstallUIMainWnd();
+  ~InstallUIMainWnd() override;
+
+  std::string windowClassName() const override { return "ZENDRIK_UI_Frame"; }
+  std::string skinFile() const override { return "InstallMainWnd.xml"; }
+  void InitWindow() override;
+  void notify(kit::Notification& notification) override;
+  void onClick(kit::Notification& notification) override;
+  bool handleMessage(const kit::WindowMessage& message) override;
+  bool onSysCommand(kit::SysCommand command) override;
+  void onTimer(unsigned id) override;
+  virtual void onHeaderClick(kit::Notification&) {}
+  virtual void OnLanguageSelect(kit::Notification& notification);
+  // A dot of the slideshow was selected.
+  virtual void onSelectChanged(kit::Notification& notification);
+
+  // Display operations (any thread; see the contract above).
+  // detail: what a kind that names something shows (the folder of kind 13).
+  virtual void ShowMessageBox(ui::MessageKind kind, const std::string& detail);
+  void ShowMessageBox(ui::MessageKind kind) { ShowMessageBox(kind, {}); }
+  void ShowDownloadProgress(int64_t done, int64_t total) override;
+  virtual void ShowProgress(float percent);
+  std::string GetInstallDir();
+  void StartSlideShow();
+  void StopSlideShow();
+  void ShowInstallFailed();
+  void ShowSettingPanel(bool show);
+  void selectMainTab(int tab);
+  int WriteInstalledLanguage();
+
+  // Where checkDiskSpace learns the free bytes of a folder (tests replace
+  // the file system's answer).
+  using FreeSpaceSource = std::function<std::optional<uint64_t>(const std::string& folder)>;
+  void setFreeSpaceSource(FreeSpaceSource source) { freeSpaceSource_ = std::move(source); }
+
+  // Main-thread operations.
+  int BrowseInstallPath();
+  bool UpdateSpaceLabels(const std::string& folder);
+  void OnCloseClick();
+  void StartInstall();
+  // Hands over to the waiting window, which starts the product and ends
+  // the process.
+  void StartProduct();
+  // The product program's path; empty when the configuration is not loaded.
+  std::string getProductPath();
+  void DetectLanguage();
+  void LoadLanguageTexts();
+
+  // Host checks before the installation (main thread; the Uninstall-key
+  // values on the flow's thread).
+  bool AppIsRunning();
+  bool prepareInstallFolder();
+  bool hasPendingFileRename(const std::string& folder);
+  bool checkDiskSpace();
+  void stopMakerService();
+  bool readUninstallValue(const std::string& name, std::string& out);
+  bool writeUninstallValue(const std::string& name, const std::string& text);
+
+  // The installation itself, on a thread of its own that StartInstall
+  // starts; -1 on the failure outcomes, 0 on success.
+  static int InstallThreadFunc(InstallUIMainWnd* window);
+  // Choosing the download address (the flow's thread).
+  std::string getAnnouncedUrl();
+  std::string checkRemotePath(std::vector<std::string> candidates);
+  // The trial files of the address checkRemotePath chose, left in place so
+  // that the download carries their bytes over; none when no trial ran.
+  // The flow's thread only.
+  struct KeptTrial {
+    std::string file;
+    std::string taskFile;
+  };
+  const std::optional<KeptTrial>& keptTrial() const { return keptTrial_; }
+  bool isForbidCDN();
+  void increaseRequestTooMuchTimes();
+
+  // State other parts read.
+  const CConfigure* configuration() const { return configuration_.get(); }
+  const CWorkFolder* workFolder() const { return workFolder_.get(); }
+  int languageIndex() const { return languageIndex_.load(); }
+  int closeKind() const { return closeKind_.load(); }
+  // True from the start of the installation thread until it returns.
+  bool installRunning() const { return installRunning_.load(); }
+  // What the installation thread returned (0 installed, -1 failed); 1 until
+  // it has returned.
+  int installResult() const { return installResult_.load(); }
+  void setCloseKind(int kind) { closeKind_ = kind; }
+  // An index outside 0..7 opens no thank-you page at the end (a run
+  // without a user). Set before the installation starts.
+  void setThankYouLanguage(int language) { thankYouLanguage_ = language; }
+  // Learns the kind of every message box just before it shows, on the
+  // thread that raises it; a run without a user (the unattended mode) makes
+  // its exit code of it. Set before the window is used.
+  void setMessageBoxObserver(std::function<void(ui::MessageKind)> observer) {
+    messageBoxObserver_ = std::move(observer);
+  }
+  // The connecting window that stays up while the configuration loads
+  // (not owned; null: the configuration loads without one). Set before
+  // create.
+  void setConnectingWindow(ui::ConnectingWnd* connecting) { connecting_ = connecting; }
+  unsigned slidePeriod() const { return slidePeriod_; }
+  const std::string& installSubfolder() const { return installSubfolder_; }
+  int thankYouLanguage() const { return thankYouLanguage_; }
+  std::string progressTemplate() const;
+  float freeSpaceGb() const { return freeSpaceGb_; }
+  const std::vector<kit::Option*>& slideOptions() const { return slideOptions_; }
+
+  // The quit code of the main loop when the window ends it.
+  static constexpr int kExitCode = 0;
+
+private:
+  void bindControls();
+  void loadConfiguration();
+  void applyPanelAction(const SettingPanel::Action& action);
+  void handleLink(kit::Notification& notification);
+  std::string labelText(std::string_view name) const;
+  void setText(kit::Control* control, const std::string& text);
+  void postEvent(const char* category, const char* action, const std::string& label = {});
+  // The body of InstallThreadFunc.
+  int runInstallation();
+  // The flow's end: the finish page (endInstallation), after a failure's
+  // event, message box and ShowInstallFailed (failInstallation, -1).
+  void endInstallation();
+  int failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests = false,
+                       const std::string& detail = {});
+  // labelText read on the main thread, for the flow's thread.
+  std::string labelTextOnMain(std::string_view name);
+  // Runs fn on the main thread (at once when called there).
+  template <class F> void onMain(F fn);
+
+  std::unique_ptr<CConfigure> configuration_;
+  std::unique_ptr<CWorkFolder> workFolder_;
+  SettingPanel panel_;
+  std::atomic<int> languageIndex_{0};
+  std::atomic<int> closeKind_{2};
+  std::atomic<bool> installRunning_{false};
+  std::atomic<int> installResult_{1};
+  unsigned slidePeriod_ = 3000;
+  std::string installSubfolder_;
+  std::optional<KeptTrial> keptTrial_; // the flow's thread
+  int thankYouLanguage_ = 0;
+  std::string progressTemplate_; // main thread
+  std::string spaceNeedTemplate_;
+  std::string spaceFreeTemplate_;
+  std::string installFailedText_{kInstallFailedText}; // main thread
+  float freeSpaceGb_ = 0.0f;
+  FreeSpaceSource freeSpaceSource_; // main thread; empty: the file system's
+  std::function<void(ui::MessageKind)> messageBoxObserver_; // set before use, then only read
+  ui::ConnectingWnd* connecting_ = nullptr;                 // set before create
+
+  kit::Button* closeButton_ = nullptr;
+  kit::Button* minButton_ = nullptr;
+  kit::TabLayout* mainTabs_ = nullptr;
+  kit::Edit* pathEdit_ = nullptr;
+  kit::Progress* progress_ = nullptr;
+  kit::Label* progressLabel_ = nullptr;
+  kit::Label* spaceNeed_ = nullptr;
+  kit::Label* spaceFree_ = nullptr;
+  kit::Button* settingButton_ = nullptr;
+  kit::Text* licenceLink_ = nullptr;
+  kit::CheckBox* licenceCheck_ = nullptr;
+  kit::TabLayout* panelTabs_ = nullptr;
+  kit::TabLayout* pageTabs_ = nullptr;
+  kit::Button* installButton_ = nullptr;
+  kit::Text* licenceText_ = nullptr;
+  kit::Control* licenceTextLayout_ = nullptr;
+  kit::Combo* languageList_ = nullptr;
+  kit::Control* imagePlay_ = nullptr;
+  kit::Control* backgroundLayout_ = nullptr;
+  std::vector<kit::Option*> slideOptions_;
+  std::unique_ptr<ui::SlideShow> slideShow_; // made by the first StartSlideShow
+};
+
+} // namespace zk::installer

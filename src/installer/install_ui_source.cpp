@@ -1,0 +1,108 @@
+// Choosing the download address: the page-announced address, a live trial of
+// the candidates (address_trial.h; none when only one is left), and the
+// per-machine count of content-delivery failures that bars such addresses
+// once it reaches 4.
+#include <climits>
+#include <easylogging++.h>
+
+#include "installer/address_trial.h"
+#include "installer/announced_url.h"
+#include "installer/install_ui_mainwnd.h"
+#include "installer/work_folder.h"
+#include "installer/configure.h"
+#include "engine/download_impl.h"
+#include "engine/libcurl_tool.h"
+
+namespace zk::installer {
+
+namespace {
+
+constexpr const char* kCounterValue = "RequestTooMuchTimes";
+constexpr int64_t kPageLimit = 200000;
+constexpr int kTrialWorkers = 3;
+
+} // namespace
+
+std::string InstallUIMainWnd::getAnnouncedUrl() {
+  const std::string page = configuration_->cnetDownloadUrl();
+  if (page.empty()) return {};
+  std::string text;
+  {
+    engine::CLibcurlTool tool;
+    if (tool.sendRequest(page, 0, kPageLimit, false, text) != CURLE_OK) text.clear();
+  }
+  if (text.empty()) return {};
+  const std::string value = announcedUrlIn(text);
+  if (value.empty()) return {};
+  std::string header;
+  engine::CLibcurlTool tool;
+  if (tool.getHttpHeader(value, header) != CURLE_OK) return {};
+  return value;
+}
+
+bool InstallUIMainWnd::isForbidCDN() {
+  std::string text;
+  if (!readUninstallValue(kCounterValue, text)) return false;
+  return CConfigure::labelInt(text) >= 4;
+}
+
+void InstallUIMainWnd::increaseRequestTooMuchTimes() {
+  std::string text;
+  int count = 1;
+  if (readUninstallValue(kCounterValue, text)) {
+    const int number = CConfigure::labelInt(text);
+    count = number < 1 ? 1 : (number == INT_MAX ? INT_MAX : number + 1);
+  }
+  writeUninstallValue(kCounterValue, std::to_string(count));
+}
+
+std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> candidates) {
+  const bool forbidden = isForbidCDN();
+  LOG(INFO) << " isForbidCDN: " << (forbidden ? 1 : 0);
+  keptTrial_.reset();
+  std::string folder;
+  if (!workFolder_->createWorkFolder(folder)) return {};
+
+  std::vector<TrialCandidate> eligible;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (forbidden && engine::CDownLoadImpl::isContentDeliveryAddress(candidates[i])) continue;
+    eligible.push_back({i, candidates[i], workFolder_->addressTestFilePath(i), workFolder_->addressTestTaskFilePath(i)});
+  }
+
+  int bestPosition = -1;
+  bool lackedRoom = false; // a candidate could not start: the disk is too full for the file
+  if (eligible.size() == 1) {
+    // Nothing to compare: the one address is the answer, and the download
+    // itself finds out whether it delivers.
+    bestPosition = static_cast<int>(eligible.front().position);
+    ShowProgress(10.0f);
+  } else if (!eligible.empty()) {
+    const TrialOutcome outcome = runAddressTrial(eligible, kTrialWorkers, kTrialLimits, [this](double share) {
+      ShowProgress(static_cast<float>(share * 10));
+    });
+    for (size_t k = 0; k < eligible.size(); ++k) {
+      const TrialResult& result = outcome.results[k];
+      lackedRoom = lackedRoom || result.lackedRoom;
+      if (result.started) LOG(INFO) << " UrlDownloaded " << eligible[k].position << " " << result.delivered;
+    }
+    if (outcome.winner >= 0) {
+      const TrialCandidate& winner = eligible[static_cast<size_t>(outcome.winner)];
+      bestPosition = static_cast<int>(winner.position);
+      keptTrial_ = KeptTrial{winner.target, winner.taskFile};
+      ShowProgress(10.0f);
+    }
+  }
+
+  if (bestPosition != -1) {
+    const std::string label(1, static_cast<char>('1' + bestPosition));
+    postEvent("DownloaderInfo", "UrlUsed", label);
+    LOG(INFO) << " UrlUsed " << bestPosition << " " << candidates[static_cast<size_t>(bestPosition)];
+    return candidates[static_cast<size_t>(bestPosition)];
+  }
+  LOG(INFO) << " checkRemotePath fail: " << -1;
+  // No server is to blame when the disk has no room for the file.
+  ShowMessageBox(lackedRoom ? ui::MessageKind::diskWriteFailed : ui::MessageKind::noDownloadAddress);
+  return {};
+}
+
+} // namespace zk::installer

@@ -1,0 +1,238 @@
+#include "installer/unattended_install.h"
+
+#include <easylogging++.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "installer/install_ui_mainwnd.h"
+#include "language/language_table.h"
+#include "installer/configure.h"
+#include "kit/combo.h"
+#include "kit/edit.h"
+#include "kit/headless_host.h"
+#include "kit/headless_window.h"
+#include "kit/progress.h"
+#include "kit/text_markup.h"
+#include "report/curl_proxy.h"
+#include "report/user_log.h"
+
+namespace zk::installer {
+
+namespace {
+
+constexpr std::string_view kFailureAction = "DownloaderFailed";
+
+// No language has this index, so the installation opens no thank-you page.
+constexpr int kNoThankYouPage = -1;
+
+void writeLine(std::FILE* out, const std::string& line) {
+  if (out == nullptr) return;
+  std::fprintf(out, "%s\n", line.c_str());
+  std::fflush(out);
+}
+
+// A folder typed relative to the current one means the same folder from
+// the setup program's point of view.
+std::string absoluteFolder(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+  return error ? folder : absolute.string();
+}
+
+} // namespace
+
+int UnattendedInstall::languageIndexOf(std::string_view code) {
+  for (int index = 0; index < language::kLanguageCount; ++index) {
+    if (language::languageEntry(index)->innoCode == code) return index;
+  }
+  return -1;
+}
+
+std::string UnattendedInstall::languageCodes() {
+  std::string codes;
+  for (int index = 0; index < language::kLanguageCount; ++index) {
+    if (!codes.empty()) codes += ' ';
+    codes += language::languageEntry(index)->innoCode;
+  }
+  return codes;
+}
+
+std::optional<UnattendedExit> UnattendedInstall::refuse(const platform::UnattendedArguments& arguments,
+                                                        std::FILE* errors) {
+  if (!arguments.language.empty() && languageIndexOf(arguments.language) < 0) {
+    writeLine(errors, "zendrik-setup: unknown language code \"" + arguments.language + "\"; the codes are: " +
+                          languageCodes());
+    return UnattendedExit::badArguments;
+  }
+  if (!arguments.acceptLicense) {
+    writeLine(errors, "zendrik-setup: nothing installed: the licence agreement was not accepted; "
+                      "run again with --accept-license to accept it");
+    return UnattendedExit::licenceNotAccepted;
+  }
+  return std::nullopt;
+}
+
+UnattendedInstall::UnattendedInstall(platform::UnattendedArguments arguments, std::FILE* terminal,
+                                     std::FILE* errors)
+    : arguments_(std::move(arguments)), terminal_(terminal), errors_(errors),
+      progress_(terminal, terminal != nullptr && ::isatty(::fileno(terminal)) == 1) {}
+
+UnattendedInstall::~UnattendedInstall() {
+  // The sender may have been shut down and taken out already.
+  if (&report::eventSink() == this) report::setEventSink(sender_);
+}
+
+bool UnattendedInstall::open(kit::HeadlessHost& host, InstallUIMainWnd& window) {
+  host_ = &host;
+  window_ = &window;
+  // The sender installs itself when it is made; the events then pass
+  // through here on their way to it.
+  sender_ = &report::CUserLog::instance();
+  report::setEventSink(this);
+  window.setMessageBoxObserver([this](ui::MessageKind kind) { messageBoxRaised(kind); });
+  host.setModalDriver([this](kit::WindowCore& box) { closeBox(box); });
+
+  // The configuration service may keep the start waiting for a while.
+  writeLine(terminal_, "connecting to the configuration service...");
+  if (!window.create(host, nullptr, {"Zendrik Setup"})) {
+    writeLine(errors_, "zendrik-setup: the installer window could not be built");
+    return false;
+  }
+  window.setThankYouLanguage(kNoThankYouPage);
+  if (!arguments_.language.empty()) {
+    // Chosen in the list, as a user would: the texts follow the choice.
+    const int index = languageIndexOf(arguments_.language);
+    auto* list = window.findControl<kit::Combo>("language_combox");
+    if (list != nullptr) list->selectItem(index);
+    if (window.languageIndex() != index) {
+      writeLine(errors_, "zendrik-setup: the language \"" + arguments_.language + "\" cannot be chosen");
+      return false;
+    }
+  }
+  if (!arguments_.installDir.empty()) {
+    if (auto* edit = window.findControl<kit::Edit>("install_file_path_edit")) {
+      edit->setText(absoluteFolder(arguments_.installDir));
+    }
+  }
+  return true;
+}
+
+int UnattendedInstall::run() {
+  host_->post([this] { startInstall(); });
+  timer_ = host_->startTimer(kTickMs, [this] { tick(); });
+  const int code = host_->run();
+  host_->stopTimer(timer_);
+  writeResult(code);
+  return code;
+}
+
+void UnattendedInstall::startInstall() {
+  LOG(INFO) << " [Unattended]: install into " << window_->GetInstallDir();
+  window_->StartInstall();
+  started_ = true;
+  tick();
+}
+
+void UnattendedInstall::tick() {
+  if (!started_) return;
+  const bool running = window_->installRunning();
+  if (running && !announced_) {
+    announced_ = true;
+    const CConfigure* configuration = window_->configuration();
+    const std::string product =
+        configuration != nullptr ? configuration->softwareName() + " " + configuration->softwareVersion() : "";
+    // StartInstall has written the prepared folder into the path field.
+    writeLine(terminal_, "installing " + product + " into " + window_->GetInstallDir());
+  }
+  // What the thread posted before it returned (the last percent) is shown
+  // before the run ends.
+  if (!running) host_->runPending();
+  if (const auto* bar = window_->findControl<kit::Progress>("install_progress"); bar != nullptr && announced_) {
+    progress_.show(bar->value());
+  }
+  if (running) return;
+
+  std::optional<UnattendedExit> failure;
+  {
+    std::lock_guard lock(mutex_);
+    failure = failure_;
+  }
+  UnattendedExit code = UnattendedExit::notStarted;
+  if (failure) {
+    code = *failure;
+  } else if (window_->closeKind() == 1) {
+    // Only the setup program's own failure ends without a box.
+    code = window_->installResult() == 0 ? UnattendedExit::installed : UnattendedExit::setupFailed;
+  }
+  host_->quit(static_cast<int>(code));
+}
+
+void UnattendedInstall::writeResult(int code) {
+  progress_.finish();
+  const auto exit = static_cast<UnattendedExit>(code);
+  if (exit == UnattendedExit::installed) {
+    writeLine(terminal_, "installed into " + window_->GetInstallDir());
+    return;
+  }
+  std::string boxText;
+  {
+    std::lock_guard lock(mutex_);
+    boxText = boxText_;
+  }
+  writeLine(errors_, "zendrik-setup: " + std::string(unattendedExitMeaning(exit)) + " (exit code " +
+                         std::to_string(code) + ")");
+  if (!boxText.empty()) writeLine(errors_, "zendrik-setup: the installer says: " + boxText);
+  // Behind a proxy, a refusal of the proxy looks like a server that cannot
+  // be reached: say which proxy the requests went through.
+  const bool network = exit == UnattendedExit::noDownload || exit == UnattendedExit::networkLost ||
+                       exit == UnattendedExit::downloadStalled;
+  const CConfigure* configuration = window_->configuration();
+  if (network && configuration != nullptr) {
+    const std::string proxy = report::proxyInUse(configuration->downloadUrl());
+    if (!proxy.empty()) {
+      writeLine(errors_, "zendrik-setup: the download went through the proxy " + report::proxyForDisplay(proxy) +
+                             " (see http_proxy, https_proxy and no_proxy)");
+    }
+  }
+}
+
+void UnattendedInstall::postEvent(const std::string& category, const std::string& action,
+                                  const std::string& label) {
+  if (action == kFailureAction) {
+    std::lock_guard lock(mutex_);
+    failureLabel_ = label;
+  }
+  if (sender_ != nullptr) sender_->postEvent(category, action, label);
+}
+
+void UnattendedInstall::messageBoxRaised(ui::MessageKind kind) {
+  std::lock_guard lock(mutex_);
+  const std::string label = std::exchange(failureLabel_, {});
+  LOG(INFO) << " [Unattended]: message box " << static_cast<int>(kind) << " " << label;
+  boxAfterTheEnd_ = endingBoxRaised_;
+  if (boxAfterTheEnd_) return;
+  if (const auto code = exitForMessageBox(kind, label)) failure_ = code;
+  endingBoxRaised_ = ui::answerAction(kind, ui::MessageButton::close) == ui::MessageAction::endProcess;
+}
+
+void UnattendedInstall::closeBox(kit::WindowCore& box) {
+  std::string text;
+  for (const char* name : {"msg_describe", "msg_question"}) {
+    const kit::Control* control = box.findControl(name);
+    if (control == nullptr || control->text().empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += kit::parseMarkup(control->text()).plain;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  {
+    std::lock_guard lock(mutex_);
+    if (!boxAfterTheEnd_) boxText_ = text;
+  }
+  // As a window manager closes it: none of the box's answers is taken.
+  if (auto* window = dynamic_cast<kit::HeadlessWindow*>(box.hostWindow())) {
+    window->requestSysCommand(kit::SysCommand::close);
+  }
+}
+
+} // namespace zk::installer

@@ -1,0 +1,113 @@
+// An installation without a user, for administrators and scripts
+// (zendrik-setup --unattended --accept-license [--dir PATH] [--language
+// CODE]). The main window's own controller does the work on the headless
+// host in real time: InitWindow loads the configuration and picks the
+// language, StartInstall runs the host checks and starts the installation
+// thread, exactly as after a press of Install. The answers a user would
+// give come from the command line: the language is chosen in the list, the
+// folder typed into the path field; nothing is asked.
+//
+// How the run learns its end: every message box the controller raises is
+// reported to it before it shows (InstallUIMainWnd::setMessageBoxObserver),
+// and the analytics events pass through it on their way to the sender, so
+// that it knows the label of the installation's "DownloaderFailed" event
+// that comes before the box. Box kind and label give the exit code
+// (unattended_exit.h). The box itself is then closed the way a window
+// manager closes it, which takes none of its answers (the boxes of the
+// download failures end the process with 0 on any answer). The run ends
+// once the installation thread has returned, or at once when a host check
+// refused. No thank-you page is opened.
+//
+// Output: the progress on a copy of the terminal (terminal_progress.h),
+// the last line naming the product and folder on success; on failure a
+// line on standard error with the meaning of the exit code and the text
+// the box would have shown.
+//
+// Threads: main thread, except the observer and the event forwarding,
+// which the installation thread calls (the outcome is guarded).
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "installer/terminal_progress.h"
+#include "installer/unattended_exit.h"
+#include "kit/host.h"
+#include "platform/console.h"
+#include "report/event_sink.h"
+
+namespace zk::kit {
+class HeadlessHost;
+class WindowCore;
+} // namespace zk::kit
+
+namespace zk::installer {
+
+class InstallUIMainWnd;
+
+class UnattendedInstall final : private report::EventSink {
+public:
+  // The progress is looked at this often (clock milliseconds).
+  static constexpr uint32_t kTickMs = 200;
+
+  // The language index of a code of the language table ("en", "de", ...);
+  // -1 for any other text.
+  static int languageIndexOf(std::string_view code);
+  // Every code, separated by blanks, for --help and for a refused code.
+  static std::string languageCodes();
+
+  // The checks made before anything starts: a language code the table does
+  // not know (badArguments), a licence not accepted (licenceNotAccepted).
+  // Writes the reason to errors; nullopt when the run may go on.
+  static std::optional<UnattendedExit> refuse(const platform::UnattendedArguments& arguments, std::FILE* errors);
+
+  // terminal receives the progress and the success line (not owned; may be
+  // null), errors the failure lines.
+  UnattendedInstall(platform::UnattendedArguments arguments, std::FILE* terminal, std::FILE* errors);
+  ~UnattendedInstall() override;
+  UnattendedInstall(const UnattendedInstall&) = delete;
+  UnattendedInstall& operator=(const UnattendedInstall&) = delete;
+
+  // Builds window on host (which must run in real time) and gives it the
+  // command line's language and folder. False when the window could not be
+  // built or the language could not be chosen (the reason is written).
+  bool open(kit::HeadlessHost& host, InstallUIMainWnd& window);
+
+  // Starts the installation, runs the host's loop until it has ended, and
+  // writes the result; the exit code. A quit of the loop from elsewhere
+  // (SIGTERM) ends the run with that quit's code.
+  int run();
+
+private:
+  void postEvent(const std::string& category, const std::string& action, const std::string& label) override;
+  void messageBoxRaised(ui::MessageKind kind);
+  void closeBox(kit::WindowCore& box);
+  void startInstall();
+  void tick();
+  void writeResult(int code);
+
+  const platform::UnattendedArguments arguments_;
+  std::FILE* const terminal_;
+  std::FILE* const errors_;
+  TerminalProgress progress_;
+  kit::HeadlessHost* host_ = nullptr;
+  InstallUIMainWnd* window_ = nullptr;
+  report::EventSink* sender_ = nullptr; // where the events go on
+  kit::Host::TimerId timer_ = 0;
+  bool started_ = false;   // main thread: StartInstall has returned
+  bool announced_ = false; // main thread: the folder line is written
+
+  std::mutex mutex_; // guards the fields below
+  std::string failureLabel_;        // of the last "DownloaderFailed" event not yet matched with a box
+  std::optional<UnattendedExit> failure_;
+  // A box was raised whose every answer ends the process: in the window the
+  // run ends there, so no later box changes the exit code or the text told.
+  bool endingBoxRaised_ = false;
+  bool boxAfterTheEnd_ = false; // the box being shown came after such a box
+  std::string boxText_;             // what the last failure's box said
+};
+
+} // namespace zk::installer
