@@ -13,7 +13,7 @@
 #include "kit/rich_edit.h"
 #include "kit/scroll_bar.h"
 #include "kit/tab_layout.h"
-#include "kit/vertical_layout.h"
+#include "kit/box_layout.h"
 
 namespace zk::kit {
 

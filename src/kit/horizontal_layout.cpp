@@ -1,6 +1,6 @@
 #include "kit/horizontal_layout.h"
 
-#include "kit/vertical_layout.h"
+#include "kit/box_layout.h"
 
 namespace zk::kit {
 

@@ -6,7 +6,7 @@
 #include "kit/control_factory.h"
 #include "kit/scroll_bar.h"
 #include "kit/skin_package.h"
-#include "kit/vertical_layout.h"
+#include "kit/box_layout.h"
 
 namespace zk::kit {
 

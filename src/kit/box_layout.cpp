@@ -1,4 +1,4 @@
-#include "kit/vertical_layout.h"
+#include "kit/box_layout.h"
 
 namespace zk::kit {
 
