@@ -21,7 +21,8 @@ using namespace zk::kit;
 // One layout file built into a window and laid out at the window's size.
 class LaidOut {
 public:
-  explicit LaidOut(const char* layout) : made_(std::map<std::string, std::string>{{"box.xml", layout}}), core_(&made_.package()) {
+  explicit LaidOut(const char* layout)
+      : made_(std::map<std::string, std::string>{{"box.xml", layout}}), core_(&made_.package()) {
     BuiltLayout built;
     EXPECT_EQ(LayoutBuilder(made_.package()).build("box.xml", built), BuildResult::ok);
     for (const auto& problem : built.diagnostics) ADD_FAILURE() << problem.text();
