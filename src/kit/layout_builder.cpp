@@ -2,11 +2,11 @@
 
 #include <tinyxml2.h>
 
+#include "kit/box_layout.h"
 #include "kit/container.h"
 #include "kit/control_factory.h"
 #include "kit/scroll_bar.h"
 #include "kit/skin_package.h"
-#include "kit/vertical_layout.h"
 
 namespace zk::kit {
 
@@ -76,7 +76,7 @@ BuildResult LayoutBuilder::build(std::string_view file, BuiltLayout& out) {
                  std::string(attributeText(result)) + " '" + a->Name() + "' of Window");
       }
     }
-    auto holder = std::make_unique<VerticalLayout>();
+    auto holder = std::make_unique<BoxLayout>(Orientation::vertical);
     windowChildren(root, context, holder.get());
     if (holder->count() == 0) {
       diagnose(context, root->GetLineNum(), "the window holds no control");
