@@ -30,12 +30,14 @@
 
 namespace {
 
+namespace engine = zk::engine;
+
 struct Options {
   std::string url;
   std::string file;
   std::string md5;
   std::string sigKey;
-  int workers = zk::engine::CDownLoadImpl::kWorkers;
+  int workers = engine::CDownLoadImpl::kWorkers;
   std::string logFile;
   bool verbose = false;
 };
@@ -89,7 +91,7 @@ void configureLog(const Options& options) {
 }
 
 // A line per second of progress on standard error.
-class TerminalProgress final : public zk::engine::DownloadProgressDisplay {
+class TerminalProgress final : public engine::DownloadProgressDisplay {
 public:
   void ShowDownloadProgress(int64_t downloaded, int64_t total) override {
     // The engine counts one byte more per segment than it holds; a complete
@@ -118,11 +120,11 @@ public:
 
 int exitCodeFor(int result) {
   switch (result) {
-  case zk::engine::CDownLoadImpl::kComplete: return 0;
-  case zk::engine::CDownLoadImpl::kNoNetwork: return 2;
-  case zk::engine::CDownLoadImpl::kStalled: return 3;
-  case zk::engine::CDownLoadImpl::kTooManyRequests: return 4;
-  case zk::engine::CDownLoadImpl::kDiskWriteFailed: return 7;
+  case engine::CDownLoadImpl::kComplete: return 0;
+  case engine::CDownLoadImpl::kNoNetwork: return 2;
+  case engine::CDownLoadImpl::kStalled: return 3;
+  case engine::CDownLoadImpl::kTooManyRequests: return 4;
+  case engine::CDownLoadImpl::kDiskWriteFailed: return 7;
   default: return 1;
   }
 }
@@ -134,31 +136,31 @@ int main(int argc, char** argv) {
   if (!parseOptions(argc, argv, options)) return usage();
   configureLog(options);
   // A key file that cannot be used is found before anything is downloaded.
-  zk::engine::SigningKeys keys;
+  engine::SigningKeys keys;
   if (!options.sigKey.empty()) {
-    if (const zk::engine::SigningKeys::Load load = keys.loadFile(options.sigKey); load != zk::engine::SigningKeys::Load::ok) {
-      std::fprintf(stderr, "zk-fetch: --sig-key %s: %s\n", options.sigKey.c_str(), zk::engine::SigningKeys::describe(load));
+    if (const engine::SigningKeys::Load load = keys.loadFile(options.sigKey); load != engine::SigningKeys::Load::ok) {
+      std::fprintf(stderr, "zk-fetch: --sig-key %s: %s\n", options.sigKey.c_str(), engine::SigningKeys::describe(load));
       return 64;
     }
   }
   TerminalProgress progress;
   TerminalEvents events;
-  zk::engine::progressSink = &progress;
+  engine::progressSink = &progress;
   zk::report::setEventSink(&events);
 
-  zk::engine::CDownLoadImpl facade;
+  engine::CDownLoadImpl facade;
   const uint32_t started = zk::platform::clock().tickCount();
   const int result = facade.SuperDownloadFile(options.url, options.file, options.workers);
   const uint32_t elapsed = zk::platform::clock().tickCount() - started;
   std::fprintf(stderr, "zk-fetch: result %d after %u ms\n", result, elapsed);
-  zk::engine::progressSink = nullptr;
+  engine::progressSink = nullptr;
   zk::report::setEventSink(nullptr);
-  if (result == zk::engine::CDownLoadImpl::kDiskWriteFailed) {
+  if (result == engine::CDownLoadImpl::kDiskWriteFailed) {
     std::fprintf(stderr, "zk-fetch: cannot write %s: the disk is full or failing (the log names the error); "
                          "run again once it can be written to resume\n",
                  options.file.c_str());
   }
-  if (result != zk::engine::CDownLoadImpl::kComplete) return exitCodeFor(result);
+  if (result != engine::CDownLoadImpl::kComplete) return exitCodeFor(result);
 
   if (!options.md5.empty()) {
     const int check = facade.checkMD5(options.file, options.md5, "", "");
@@ -167,15 +169,15 @@ int main(int argc, char** argv) {
       return 5;
     }
     if (check != 1) {
-      std::fprintf(stderr, "zk-fetch: MD5 check failed: %s\n", std::strerror(check % zk::engine::CDownLoadImpl::kErrnoOffset));
+      std::fprintf(stderr, "zk-fetch: MD5 check failed: %s\n", std::strerror(check % engine::CDownLoadImpl::kErrnoOffset));
       return 6;
     }
     std::fprintf(stderr, "zk-fetch: MD5 verified\n");
   }
   if (!options.sigKey.empty()) {
-    const zk::engine::SignatureVerdict verdict = zk::engine::checkDownloadSignature(keys, options.file, options.url);
-    if (verdict != zk::engine::SignatureVerdict::verified) {
-      std::fprintf(stderr, "zk-fetch: signature not accepted: %s (%s.sig)\n", zk::engine::describe(verdict),
+    const engine::SignatureVerdict verdict = engine::checkDownloadSignature(keys, options.file, options.url);
+    if (verdict != engine::SignatureVerdict::verified) {
+      std::fprintf(stderr, "zk-fetch: signature not accepted: %s (%s.sig)\n", engine::describe(verdict),
                    options.url.c_str());
       return 8;
     }

@@ -31,6 +31,8 @@
 
 namespace {
 
+namespace engine = zk::engine;
+
 constexpr int kDone = 0;
 constexpr int kNotVerified = 1;
 constexpr int kFileError = 2;
@@ -96,7 +98,7 @@ int keygen(const std::string& privatePath, const std::string& publicPath) {
 
 int sign(const std::string& privatePath, const std::string& file) {
   std::string pem;
-  if (zk::platform::readSmallFile(privatePath, zk::engine::SigningKeys::kFileLimit, pem) != zk::platform::FileRead::ok) {
+  if (zk::platform::readSmallFile(privatePath, engine::SigningKeys::kFileLimit, pem) != zk::platform::FileRead::ok) {
     return fail("cannot read " + privatePath, kFileError);
   }
   const Bio input(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
@@ -104,12 +106,12 @@ int sign(const std::string& privatePath, const std::string& file) {
   if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) {
     return fail(privatePath + " holds no Ed25519 private key", kFileError);
   }
-  const zk::engine::FileDigest digest = zk::engine::digestOfFile(file, EVP_sha256());
-  if (digest.failedStep != zk::engine::FileDigest::None) {
+  const engine::FileDigest digest = engine::digestOfFile(file, EVP_sha256());
+  if (digest.failedStep != engine::FileDigest::None) {
     return fail("cannot read " + file + ": " + std::strerror(digest.error), kFileError);
   }
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  zk::engine::SignatureBytes signature{};
+  engine::SignatureBytes signature{};
   size_t length = signature.size();
   if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
       EVP_DigestSign(context.get(), signature.data(), &length, digest.bytes.data(), digest.bytes.size()) != 1 ||
@@ -117,7 +119,7 @@ int sign(const std::string& privatePath, const std::string& file) {
     return fail("signing failed", kFileError);
   }
   const std::string sigPath = file + ".sig";
-  if (!zk::platform::writeFileAtomically(sigPath, zk::engine::signatureText(signature))) {
+  if (!zk::platform::writeFileAtomically(sigPath, engine::signatureText(signature))) {
     return fail("cannot write " + sigPath, kFileError);
   }
   std::printf("zk-sign: wrote %s\n", sigPath.c_str());
@@ -125,23 +127,23 @@ int sign(const std::string& privatePath, const std::string& file) {
 }
 
 int verify(const std::string& publicPath, const std::string& file) {
-  zk::engine::SigningKeys keys;
-  if (const zk::engine::SigningKeys::Load load = keys.loadFile(publicPath); load != zk::engine::SigningKeys::Load::ok) {
-    return fail(publicPath + ": " + zk::engine::SigningKeys::describe(load), kFileError);
+  engine::SigningKeys keys;
+  if (const engine::SigningKeys::Load load = keys.loadFile(publicPath); load != engine::SigningKeys::Load::ok) {
+    return fail(publicPath + ": " + engine::SigningKeys::describe(load), kFileError);
   }
   const std::string sigPath = file + ".sig";
   std::string text;
-  switch (zk::platform::readSmallFile(sigPath, zk::engine::kSignatureTextLimit, text)) {
+  switch (zk::platform::readSmallFile(sigPath, engine::kSignatureTextLimit, text)) {
   case zk::platform::FileRead::ok: break;
-  case zk::platform::FileRead::missing: return fail(sigPath + ": " + zk::engine::describe(zk::engine::SignatureVerdict::missing), kNotVerified);
+  case zk::platform::FileRead::missing: return fail(sigPath + ": " + engine::describe(engine::SignatureVerdict::missing), kNotVerified);
   case zk::platform::FileRead::unusable:
-    return fail(sigPath + ": " + zk::engine::describe(zk::engine::SignatureVerdict::unreadable), kNotVerified);
+    return fail(sigPath + ": " + engine::describe(engine::SignatureVerdict::unreadable), kNotVerified);
   case zk::platform::FileRead::failed: return fail("cannot read " + sigPath, kFileError);
   }
   size_t key = 0;
-  const zk::engine::SignatureVerdict verdict = zk::engine::verifyFileSignature(keys, file, text, &key);
-  if (verdict == zk::engine::SignatureVerdict::fileUnreadable) return fail("cannot read " + file, kFileError);
-  if (verdict != zk::engine::SignatureVerdict::verified) return fail(file + ": " + zk::engine::describe(verdict), kNotVerified);
+  const engine::SignatureVerdict verdict = engine::verifyFileSignature(keys, file, text, &key);
+  if (verdict == engine::SignatureVerdict::fileUnreadable) return fail("cannot read " + file, kFileError);
+  if (verdict != engine::SignatureVerdict::verified) return fail(file + ": " + engine::describe(verdict), kNotVerified);
   std::printf("zk-sign: %s is signed by key %zu of %s\n", file.c_str(), key, publicPath.c_str());
   return kDone;
 }
