@@ -14,14 +14,14 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/special_folders.h"
+#include "platform/unique_fd.h"
 #include "support/temp_dir.h"
-#include "support/unique_fd.h"
 
 namespace {
 
 using zk::platform::SingleInstance;
+using zk::platform::UniqueFd;
 using zk::test::TempDir;
-using zk::test::UniqueFd;
 
 // A stream socket connected to path, or an invalid one.
 UniqueFd connectTo(const std::string& path) {
