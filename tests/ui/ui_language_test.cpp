@@ -6,13 +6,13 @@
 #include <string>
 
 #include "Common/language_table.h"
-#include "ui_fixtures.h"
+#include "support/scoped_env.h"
 
 namespace {
 
 using zk::installer::countryOf;
 using zk::installer::userDefaultUILanguage;
-using zk::uitest::ScopedEnv;
+using zk::test::ScopedEnv;
 
 TEST(InterfaceLanguage, LocaleDecidesCountryAndLanguage) {
   const struct {
