@@ -65,10 +65,10 @@ std::string bioText(BIO* bio) {
 
 // Writes content into a new file: an existing key is never replaced.
 bool writeNewFile(const std::string& path, const std::string& content, mode_t mode) {
-  const int fd = zk::platform::openRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, mode);
-  if (fd < 0) return false;
-  const bool written = zk::platform::writeAll(fd, content) && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && written;
+  zk::platform::UniqueFd fd = zk::platform::openRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+  if (!fd.valid()) return false;
+  const bool written = zk::platform::writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+  return fd.close() && written;
 }
 
 int keygen(const std::string& privatePath, const std::string& publicPath) {

@@ -43,18 +43,18 @@ int msUntil(std::chrono::steady_clock::time_point when) {
 CurlTransferLoop::CurlTransferLoop() {
   ensureCurlGlobalInit();
   multi_ = curl_multi_init();
-  epoll_ = epoll_create1(EPOLL_CLOEXEC);
-  pause_ = epoll_create1(EPOLL_CLOEXEC);
-  wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (multi_ == nullptr || epoll_ < 0 || pause_ < 0 || wake_ < 0) {
+  epoll_.reset(epoll_create1(EPOLL_CLOEXEC));
+  pause_.reset(epoll_create1(EPOLL_CLOEXEC));
+  wake_.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (multi_ == nullptr || !epoll_.valid() || !pause_.valid() || !wake_.valid()) {
     LOG(INFO) << " Transfer loop unavailable, errno " << errno;
     return;
   }
   epoll_event wakeEvent{};
   wakeEvent.events = EPOLLIN;
-  wakeEvent.data.fd = wake_;
-  bool ready = epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wakeEvent) == 0;
-  ready = ready && epoll_ctl(pause_, EPOLL_CTL_ADD, wake_, &wakeEvent) == 0;
+  wakeEvent.data.fd = wake_.get();
+  bool ready = epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &wakeEvent) == 0;
+  ready = ready && epoll_ctl(pause_.get(), EPOLL_CTL_ADD, wake_.get(), &wakeEvent) == 0;
   ready = ready && curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlTransferLoop::socketCallback) == CURLM_OK;
   ready = ready && curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this) == CURLM_OK;
   ready = ready && curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlTransferLoop::timerCallback) == CURLM_OK;
@@ -78,9 +78,6 @@ CurlTransferLoop::~CurlTransferLoop() {
     thread_.join();
   }
   if (multi_ != nullptr) curl_multi_cleanup(multi_);
-  if (wake_ >= 0) close(wake_);
-  if (epoll_ >= 0) close(epoll_);
-  if (pause_ >= 0) close(pause_);
 }
 
 CURLcode CurlTransferLoop::perform(CURL* easy) {
@@ -100,7 +97,7 @@ void CurlTransferLoop::wake() {
   const uint64_t one = 1;
   // The counter of an eventfd cannot overflow here; a failed write would only
   // mean that a wake-up is already pending.
-  [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
+  [[maybe_unused]] const ssize_t written = write(wake_.get(), &one, sizeof one);
 }
 
 void CurlTransferLoop::run() {
@@ -110,16 +107,16 @@ void CurlTransferLoop::run() {
   while (takeNewTransfers()) {
     // What is ready now is read at once: while data keeps coming faster than
     // it is read, no pause is made.
-    int ready = epoll_wait(epoll_, events, kEventsPerWait, 0);
+    int ready = epoll_wait(epoll_.get(), events, kEventsPerWait, 0);
     if (ready == 0) {
       if (active_ > 0) pauseUntil(passBegan + kPassInterval);
-      ready = epoll_wait(epoll_, events, kEventsPerWait, waitMs());
+      ready = epoll_wait(epoll_.get(), events, kEventsPerWait, waitMs());
     }
     passBegan = std::chrono::steady_clock::now();
     for (int i = 0; i < ready; ++i) {
-      if (events[i].data.fd == wake_) {
+      if (events[i].data.fd == wake_.get()) {
         uint64_t count = 0;
-        [[maybe_unused]] const ssize_t got = read(wake_, &count, sizeof count);
+        [[maybe_unused]] const ssize_t got = read(wake_.get(), &count, sizeof count);
       } else {
         onReadySocket(events[i].data.fd, events[i].events);
       }
@@ -137,7 +134,7 @@ void CurlTransferLoop::pauseUntil(std::chrono::steady_clock::time_point end) {
   const int ms = msUntil(end);
   if (ms == 0) return;
   epoll_event event;
-  epoll_wait(pause_, &event, 1, ms);
+  epoll_wait(pause_.get(), &event, 1, ms);
 }
 
 bool CurlTransferLoop::takeNewTransfers() {
@@ -209,17 +206,17 @@ int CurlTransferLoop::waitMs() const { return timerDue_ ? msUntil(*timerDue_) : 
 int CurlTransferLoop::socketCallback(CURL*, curl_socket_t socket, int what, void* self, void* known) {
   auto* loop = static_cast<CurlTransferLoop*>(self);
   if (what == CURL_POLL_REMOVE) {
-    epoll_ctl(loop->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    epoll_ctl(loop->epoll_.get(), EPOLL_CTL_DEL, socket, nullptr);
     return 0;
   }
   epoll_event event{};
   event.events = ((what & CURL_POLL_IN) != 0 ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) != 0 ? EPOLLOUT : 0u);
   event.data.fd = socket;
-  int done = epoll_ctl(loop->epoll_, known != nullptr ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
+  int done = epoll_ctl(loop->epoll_.get(), known != nullptr ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
   // A descriptor that was closed and opened again behind libcurl's back, or
   // one the set dropped: whichever way round, make it current.
-  if (done != 0 && errno == EEXIST) done = epoll_ctl(loop->epoll_, EPOLL_CTL_MOD, socket, &event);
-  if (done != 0 && errno == ENOENT) done = epoll_ctl(loop->epoll_, EPOLL_CTL_ADD, socket, &event);
+  if (done != 0 && errno == EEXIST) done = epoll_ctl(loop->epoll_.get(), EPOLL_CTL_MOD, socket, &event);
+  if (done != 0 && errno == ENOENT) done = epoll_ctl(loop->epoll_.get(), EPOLL_CTL_ADD, socket, &event);
   if (done != 0) {
     LOG(INFO) << " Transfer loop cannot watch socket " << socket << ", errno " << errno;
     return -1;

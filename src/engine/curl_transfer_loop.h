@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace zk::engine {
 
 class CurlTransferLoop {
@@ -71,9 +73,10 @@ private:
   static int timerCallback(CURLM*, long timeoutMs, void* self);
 
   CURLM* multi_ = nullptr;
-  int epoll_ = -1;
-  int wake_ = -1; // eventfd that perform() and the destructor signal
-  int pause_ = -1; // epoll set of wake_ alone, for the pause between passes
+  // Closed after the destructor has cleaned up multi_, wake_ first.
+  zk::platform::UniqueFd pause_; // epoll set of wake_ alone, for the pause between passes
+  zk::platform::UniqueFd epoll_;
+  zk::platform::UniqueFd wake_; // eventfd that perform() and the destructor signal
 
   std::mutex lock_;
   std::condition_variable transferEnded_;

@@ -6,18 +6,13 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include "platform/unique_fd.h"
+
 namespace zk::engine {
 
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
-
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 FileDigest failure(FileDigest::Step step, int error) {
   FileDigest result;
@@ -29,9 +24,9 @@ FileDigest failure(FileDigest::Step step, int error) {
 } // namespace
 
 FileDigest digestOfFile(const std::string& path, const EVP_MD* algorithm) {
-  const FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return failure(FileDigest::Open, errno);
-  ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return failure(FileDigest::Open, errno);
+  ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!context || algorithm == nullptr || EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1)
@@ -39,7 +34,7 @@ FileDigest digestOfFile(const std::string& path, const EVP_MD* algorithm) {
 
   std::vector<unsigned char> block(kBlockSize);
   for (;;) {
-    const ssize_t n = ::read(file.fd, block.data(), block.size());
+    const ssize_t n = ::read(file.get(), block.data(), block.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return failure(FileDigest::Read, errno);

@@ -8,22 +8,18 @@
 
 namespace zk::engine {
 
-TargetFile::~TargetFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool TargetFile::open(const std::string& path) {
-  if (fd_ >= 0) ::close(fd_);
+  fd_.reset();
   // Whoever placed a link or a special file at the path chose where the
   // bytes would go: open neither, so that the download fails instead.
   fd_ = zk::platform::openRegularFile(path, O_RDWR | O_CREAT, 0644);
-  return fd_ >= 0;
+  return fd_.valid();
 }
 
 size_t TargetFile::writeAt(int64_t offset, const char* data, size_t size) {
   size_t written = 0;
   while (written < size) {
-    const ssize_t n = ::pwrite(fd_, data + written, size - written, offset + static_cast<int64_t>(written));
+    const ssize_t n = ::pwrite(fd_.get(), data + written, size - written, offset + static_cast<int64_t>(written));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       int expected = 0;
@@ -35,8 +31,8 @@ size_t TargetFile::writeAt(int64_t offset, const char* data, size_t size) {
   return written;
 }
 
-bool TargetFile::sync() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+bool TargetFile::sync() { return fd_.valid() && ::fdatasync(fd_.get()) == 0; }
 
-bool TargetFile::resize(int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, size) == 0; }
+bool TargetFile::resize(int64_t size) { return fd_.valid() && ::ftruncate(fd_.get(), size) == 0; }
 
 }  // namespace zk::engine

@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace zk::engine {
 
 class TargetFile {
 public:
   TargetFile() = default;
-  ~TargetFile();
   TargetFile(const TargetFile&) = delete;
   TargetFile& operator=(const TargetFile&) = delete;
 
@@ -24,7 +25,7 @@ public:
   // symbolic link or anything but a regular file (nothing is written
   // through it).
   bool open(const std::string& path);
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_.valid(); }
   // Writes size bytes at offset; returns how many were written.
   size_t writeAt(int64_t offset, const char* data, size_t size);
   // The errno of the first write the file did not take whole (ENOSPC,
@@ -36,7 +37,7 @@ public:
   bool resize(int64_t size);
 
 private:
-  int fd_ = -1;
+  zk::platform::UniqueFd fd_;
   std::atomic<int> writeError_{0};
 };
 

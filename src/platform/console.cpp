@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/settings.h"
+#include "platform/unique_fd.h"
 
 namespace zk::platform {
 
@@ -108,22 +109,23 @@ std::optional<UnattendedArguments> parseUnattendedArguments(int argc, char** arg
 
 std::FILE* keepTerminal() {
   std::fflush(stdout);
-  const int copy = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return nullptr;
-  std::FILE* stream = ::fdopen(copy, "w");
-  if (stream == nullptr) ::close(copy);
+  UniqueFd copy(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+  if (!copy.valid()) return nullptr;
+  std::FILE* stream = ::fdopen(copy.get(), "w");
+  // From here on the stream owns the copy: fclose closes it.
+  if (stream != nullptr) static_cast<void>(copy.release());
   return stream;
 }
 
 void silenceStandardOutput() {
   std::cout.flush();
   std::fflush(stdout);
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   // Without /dev/null the terminal keeps the output; closing descriptor 1
   // instead would let the next file opened become standard output.
-  if (null < 0) return;
-  ::dup2(null, STDOUT_FILENO);
-  ::close(null);
+  if (!null.valid()) return;
+  ::dup2(null.get(), STDOUT_FILENO);
+  null.reset();
   std::clearerr(stdout);
 }
 

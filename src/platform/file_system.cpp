@@ -47,31 +47,29 @@ bool deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ||
 
 bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-int openRegularFile(const std::string& path, int flags, mode_t mode) {
+UniqueFd openRegularFile(const std::string& path, int flags, mode_t mode) {
   // O_NONBLOCK: opening a FIFO placed at the path must not hang; the check
   // below refuses it (and any other special file) afterwards.
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
-  if (fd < 0) return -1;
+  UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode));
+  if (!fd.valid()) return fd;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return UniqueFd();
   return fd;
 }
 
 std::FILE* openForAppend(const std::string& path) {
-  const int fd = openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "a");
-  if (file == nullptr) ::close(fd);
+  UniqueFd fd = openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
+  if (!fd.valid()) return nullptr;
+  std::FILE* file = ::fdopen(fd.get(), "a");
+  // From here on the stream owns the descriptor: fclose closes it.
+  if (file != nullptr) static_cast<void>(fd.release());
   return file;
 }
 
 FileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::string& content) {
   content.clear();
-  const int fd = openRegularFile(path, O_RDONLY);
-  if (fd < 0) {
+  const UniqueFd fd = openRegularFile(path, O_RDONLY);
+  if (!fd.valid()) {
     // Only the reason is looked up here: nothing is opened through it.
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? FileRead::missing : FileRead::failed;
@@ -82,7 +80,7 @@ FileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::strin
   FileRead result = FileRead::ok;
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) result = FileRead::failed;
@@ -94,7 +92,6 @@ FileRead readSmallFile(const std::string& path, std::size_t maxBytes, std::strin
     }
     content.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
   if (result != FileRead::ok) content.clear();
   return result;
 }
@@ -108,20 +105,17 @@ bool writeFileAtomically(const std::string& path, std::string_view content) {
   // The temporary file is always a new one: a link (or a file left by an
   // interrupted write) in its place is removed, never written through.
   ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
+  UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!fd.valid()) return false;
+  const bool written = writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+  const bool closed = fd.close();
   if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
   // The rename itself must survive a power cut too.
-  const int folder = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
+  const UniqueFd folder(::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.valid()) ::fsync(folder.get());
   return true;
 }
 

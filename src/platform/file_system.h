@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace zk::platform {
 
 // Creates the folder with all missing parents. True when it exists afterwards.
@@ -19,10 +21,11 @@ bool deleteFile(const std::string& path);
 bool fileExists(const std::string& path);
 
 // A descriptor (close-on-exec) for the regular file at path, opened with
-// flags (and mode when they create it); -1 when it cannot be opened or path
-// names a symbolic link or anything but a regular file, so that nothing is
-// read from or written through what someone else placed there.
-int openRegularFile(const std::string& path, int flags, mode_t mode = 0);
+// flags (and mode when they create it); none (not valid) when it cannot be
+// opened or path names a symbolic link or anything but a regular file, so
+// that nothing is read from or written through what someone else placed
+// there.
+UniqueFd openRegularFile(const std::string& path, int flags, mode_t mode = 0);
 
 // The file at path opened for appending (created 0644 when missing), for a
 // log in a folder others may write into; null when it cannot be opened or

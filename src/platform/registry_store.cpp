@@ -85,37 +85,30 @@ bool moveAside(const std::string& path, const char* what) {
 // The lock file, opened without following a link. Something else than a
 // regular file in its place (a link, a folder, a pipe) is moved aside and a
 // new lock file made: no change ever locks such a thing, so none is in use.
-int openLockFile(const std::string& lockPath) {
-  const int fd = openRegularFile(lockPath, O_RDWR | O_CREAT, 0644);
-  if (fd >= 0) return fd;
+UniqueFd openLockFile(const std::string& lockPath) {
+  UniqueFd fd = openRegularFile(lockPath, O_RDWR | O_CREAT, 0644);
+  if (fd.valid()) return fd;
   struct stat info {};
-  if (::lstat(lockPath.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return -1;
-  if (!moveAside(lockPath, "registry store lock")) return -1;
+  if (::lstat(lockPath.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return UniqueFd();
+  if (!moveAside(lockPath, "registry store lock")) return UniqueFd();
   return openRegularFile(lockPath, O_RDWR | O_CREAT, 0644);
 }
 
-// Holds the store's exclusive lock for one change.
+// Holds the store's exclusive lock for one change; closing the lock file
+// releases the flock.
 class ChangeLock {
 public:
   explicit ChangeLock(const std::string& storePath) : fd_(openLockFile(storePath + ".lock")) {
-    if (fd_ < 0) return;
+    if (!fd_.valid()) return;
     int result = 0;
-    while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+    while ((result = ::flock(fd_.get(), LOCK_EX)) != 0 && errno == EINTR) {
     }
-    if (result != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
+    if (result != 0) fd_.reset();
   }
-  ~ChangeLock() {
-    if (fd_ >= 0) ::close(fd_); // closing releases the flock
-  }
-  ChangeLock(const ChangeLock&) = delete;
-  ChangeLock& operator=(const ChangeLock&) = delete;
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_.valid(); }
 
 private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 std::string folderOf(const std::string& path) {

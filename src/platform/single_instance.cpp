@@ -95,43 +95,39 @@ SingleInstance::SingleInstance(std::string folder) : folder_(std::move(folder)) 
 SingleInstance::~SingleInstance() {
   if (server_.joinable()) {
     const char stop = 1;
-    while (::write(stopPipe_[1], &stop, 1) < 0 && errno == EINTR) {
+    while (::write(stopPipe_[1].get(), &stop, 1) < 0 && errno == EINTR) {
     }
     server_.join();
   }
-  for (const int fd : stopPipe_) {
-    if (fd >= 0) ::close(fd);
-  }
-  if (listenFd_ >= 0) {
-    ::close(listenFd_);
+  for (UniqueFd& end : stopPipe_) end.reset();
+  if (listenFd_.valid()) {
+    listenFd_.reset();
     // Removed while the lock is still held, so it cannot be the socket of a
     // first instance that started after this one.
     ::unlink(socketPath().c_str());
   }
-  // Closing releases the lock. The lock file stays: removing it would let two
-  // starts lock two different files of the same name.
-  if (lockFd_ >= 0) ::close(lockFd_);
+  // lockFd_ goes last: closing it releases the lock. The lock file stays:
+  // removing it would let two starts lock two different files of the same
+  // name.
 }
 
 bool SingleInstance::acquire() {
   // The folder may be the shared temporary folder: never through a link.
-  lockFd_ = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFd_ < 0) lockFd_ = ::open(lockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (lockFd_ < 0) return true;
+  lockFd_.reset(::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!lockFd_.valid()) lockFd_.reset(::open(lockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!lockFd_.valid()) return true;
   // Only a lock file of this user tells of an instance of this user. In the
   // shared temporary folder anybody can make a file of that name and hold a
   // lock on it, which must not keep this user's installer from starting.
   struct stat info {};
-  if (::fstat(lockFd_, &info) != 0 || info.st_uid != ::geteuid()) {
-    ::close(lockFd_);
-    lockFd_ = -1;
+  if (::fstat(lockFd_.get(), &info) != 0 || info.st_uid != ::geteuid()) {
+    lockFd_.reset();
     return true;
   }
-  while (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+  while (::flock(lockFd_.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const bool heldByAnother = errno == EWOULDBLOCK;
-    ::close(lockFd_);
-    lockFd_ = -1;
+    lockFd_.reset();
     return !heldByAnother;
   }
   listen();
@@ -144,36 +140,38 @@ void SingleInstance::listen() {
   // Whatever socket file is there belongs to a run that has ended: the lock
   // is ours.
   ::unlink(address.sun_path);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0 ||
-      ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
-    ::close(fd);
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) return;
+  int pipeEnds[2] = {-1, -1};
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd.get(), 8) != 0 || ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    fd.reset();
     ::unlink(address.sun_path);
     return;
   }
-  listenFd_ = fd;
+  stopPipe_[0].reset(pipeEnds[0]);
+  stopPipe_[1].reset(pipeEnds[1]);
+  listenFd_ = std::move(fd);
   server_ = std::thread(&SingleInstance::serve, this);
 }
 
 void SingleInstance::serve() {
   for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    pollfd fds[2] = {{listenFd_.get(), POLLIN, 0}, {stopPipe_[0].get(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[1].revents != 0) return;
     if ((fds[0].revents & POLLIN) == 0) continue;
-    const int connection = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) continue;
-    answer(connection);
-    ::close(connection);
+    const UniqueFd connection(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!connection.valid()) continue;
+    answer(connection.get());
   }
 }
 
 void SingleInstance::answer(int connection) {
-  if (readLine(connection, stopPipe_[0]) != kPresentRequest) return;
+  if (readLine(connection, stopPipe_[0].get()) != kPresentRequest) return;
   callOnPresent();
   sendAll(connection, kDoneReply);
 }
@@ -202,17 +200,13 @@ bool SingleInstance::requestPresent() {
   if (!socketAddress(socketPath(), address)) return false;
   for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
     if (attempt > 0) clock().sleep(kConnectRetryMs);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-      const bool notListeningYet = errno == ENOENT || errno == ECONNREFUSED;
-      ::close(fd);
-      if (notListeningYet) continue;
+    const UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid()) return false;
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      if (errno == ENOENT || errno == ECONNREFUSED) continue; // not listening yet
       return false;
     }
-    const bool done = sendAll(fd, kPresentRequest) && readLine(fd, -1) == kDoneReply;
-    ::close(fd);
-    return done;
+    return sendAll(fd.get(), kPresentRequest) && readLine(fd.get(), -1) == kDoneReply;
   }
   return false;
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/unique_fd.h"
+
 namespace zk::platform {
 
 class SingleInstance {
@@ -44,7 +46,7 @@ public:
 
   // True when this (first) instance listens for present requests; false when
   // the socket could not be set up, which only costs the requests.
-  bool serving() const { return listenFd_ >= 0; }
+  bool serving() const { return listenFd_.valid(); }
 
   // Asks the first instance to present its window. True when it confirmed
   // that its handler ran. Retries for a moment while the first instance is
@@ -65,9 +67,9 @@ private:
   void callOnPresent();
 
   std::string folder_;
-  int lockFd_ = -1;
-  int listenFd_ = -1;
-  int stopPipe_[2] = {-1, -1}; // written once by the destructor to wake serve()
+  UniqueFd lockFd_;
+  UniqueFd listenFd_;
+  UniqueFd stopPipe_[2]; // written once by the destructor to wake serve()
   std::thread server_;
 
   std::mutex handlerMutex_;

@@ -10,6 +10,7 @@
 #include "platform/connectivity.h"
 #include "recording_sinks.h"
 #include "support/fault_server.h"
+#include "support/scoped_seam.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -96,9 +97,10 @@ TEST_F(FacadeTest, NoNetworkAndFailedStartAreReported) {
   struct Offline final : zk::platform::Connectivity {
     bool isConnected() override { return false; }
   } offline;
-  zk::platform::setConnectivity(&offline);
-  EXPECT_EQ(facade.SuperDownloadFile(server.url(), out.file("f")), CDownLoadImpl::kNoNetwork);
-  zk::platform::setConnectivity(nullptr);
+  {
+    const zk::test::ScopedConnectivity offlineInstalled(offline);
+    EXPECT_EQ(facade.SuperDownloadFile(server.url(), out.file("f")), CDownLoadImpl::kNoNetwork);
+  }
 
   EXPECT_EQ(facade.SuperDownloadFile("http://127.0.0.1:1/f.exe", out.file("g")), CDownLoadImpl::kFailed);
   EXPECT_EQ(facade.SuperDownloadFile(server.url(), out.file("no/such/folder/f")), CDownLoadImpl::kFailed);

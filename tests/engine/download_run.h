@@ -8,6 +8,7 @@
 
 #include "engine/downloader.h"
 #include "platform/clock.h"
+#include "support/scoped_seam.h"
 
 namespace zk::test {
 
@@ -34,11 +35,11 @@ DownloadOutcome runDownload(const std::string& url, const std::string& path, int
 // so that attempt time-outs and sleeps of the engine pass quickly.
 class FastClock {
 public:
-  explicit FastClock(double speed) : clock_(speed) { zk::platform::setClock(&clock_); }
-  ~FastClock() { zk::platform::setClock(nullptr); }
+  explicit FastClock(double speed) : clock_(speed) {}
 
 private:
   zk::platform::SteadyClock clock_;
+  zk::test::ScopedClock installed_{clock_};
 };
 
 } // namespace zk::test

@@ -8,6 +8,7 @@
 #include "engine/libcurl_tool.h"
 #include "support/fault_server.h"
 #include "support/nginx_server.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 #include "engine/task_file.h"
@@ -60,9 +61,10 @@ TEST_F(EngineDownload, LargeFileOverHttpsIsByteIdentical) {
   zk::test::NginxOptions options;
   options.https = true;
   zk::test::NginxServer nginx(www.path(), options);
-  ASSERT_EQ(::setenv("ZK_CA_BUNDLE", nginx.caBundlePath().c_str(), 1), 0);
-  const auto outcome = runDownload(nginx.url("big.bin"), out.file("big.bin"), 10, std::chrono::minutes(5));
-  ::unsetenv("ZK_CA_BUNDLE");
+  const auto outcome = [&] {
+    const zk::test::ScopedEnv trust("ZK_CA_BUNDLE", nginx.caBundlePath());
+    return runDownload(nginx.url("big.bin"), out.file("big.bin"), 10, std::chrono::minutes(5));
+  }();
   ASSERT_EQ(outcome.init, EC_SUCCESS);
   EXPECT_TRUE(outcome.complete);
   EXPECT_EQ(outcome.tasks, 300u);

@@ -10,6 +10,7 @@
 #include "platform/connectivity.h"
 #include "recording_sinks.h"
 #include "support/fault_server.h"
+#include "support/scoped_seam.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -135,8 +136,6 @@ std::vector<MatrixCase> matrix() {
 
 class FaultMatrix : public ::testing::Test {
 protected:
-  FaultMatrix() { zk::platform::setConnectivity(&online_); }
-  ~FaultMatrix() override { zk::platform::setConnectivity(nullptr); }
 
   // What one run left behind, for the checks common to both runs.
   struct Ending {
@@ -163,6 +162,7 @@ protected:
   struct Online final : zk::platform::Connectivity {
     bool isConnected() override { return true; }
   } online_;
+  zk::test::ScopedConnectivity onlineInstalled_{online_};
   zk::test::FastClock fast_{kClockSpeed};
   zk::test::RecordingEvents events_;
   const std::string body_ = zk::test::randomBytes(3 * kMiB + kMiB / 2 + 17, 11);

@@ -9,6 +9,7 @@
 
 #include "engine/progress_sink.h"
 #include "report/event_sink.h"
+#include "support/scoped_seam.h"
 
 namespace zk::test {
 
@@ -24,8 +25,6 @@ struct RecordedEvent {
 
 class RecordingEvents final : public zk::report::EventSink {
 public:
-  RecordingEvents() { zk::report::setEventSink(this); }
-  ~RecordingEvents() override { zk::report::setEventSink(nullptr); }
   void postEvent(const std::string& category, const std::string& action, const std::string& label) override {
     std::lock_guard lock(mutex_);
     events_.push_back({category, action, label});
@@ -43,14 +42,16 @@ public:
 private:
   mutable std::mutex mutex_;
   std::vector<RecordedEvent> events_;
+  ScopedEventSink installed_{*this};
 };
 
 class RecordingProgress final : public engine::DownloadProgressDisplay {
 public:
-  RecordingProgress() { engine::progressSink = this; }
-  ~RecordingProgress() override { engine::progressSink = nullptr; }
   void ShowDownloadProgress(int64_t downloaded, int64_t total) override { calls.emplace_back(downloaded, total); }
   std::vector<std::pair<int64_t, int64_t>> calls; // written by the facade's thread only
+
+private:
+  ScopedProgressSink installed_{*this};
 };
 
 } // namespace zk::test

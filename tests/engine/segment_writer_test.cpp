@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "support/manual_clock.h"
+#include "support/scoped_seam.h"
 
 namespace zk::engine {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(SegmentWriterTest, RangeStartingBeforeThePositionSkipsWhatIsThere) {
 
 TEST_F(SegmentWriterTest, GatheredBytesCountOnlyOnceTheyAreInTheFile) {
   zk::test::ManualClock clock(0xFFFFFFF0u); // the tick count wraps on the way
-  zk::platform::setClock(&clock);
+  const zk::test::ScopedClock clockInstalled(clock);
   planTask(false);
   const int64_t s = task.StartPos;
   writer.begin(&task, &file, &lock);
@@ -237,7 +238,6 @@ TEST_F(SegmentWriterTest, GatheredBytesCountOnlyOnceTheyAreInTheFile) {
   inFile(fed - 777);
   writer.end();
   inFile(fed);
-  zk::platform::setClock(nullptr);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -15,6 +14,7 @@
 #include "report/curl_poster.h"
 #include "report/http_get.h"
 #include "support/nginx_server.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -25,27 +25,7 @@ using zk::test::NginxServer;
 
 const std::string kPage = "<html><body data-dl-url='https://127.0.0.1/x'>page</body></html>\n";
 
-// Sets an environment variable for the life of the object.
-class EnvironmentValue {
-public:
-  EnvironmentValue(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvironmentValue() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  EnvironmentValue(const EnvironmentValue&) = delete;
-  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
-private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using zk::test::ScopedEnv;
 
 struct Setting {
   const NginxServer& server;
@@ -63,10 +43,10 @@ bool downloadSegments(const Setting& s) {
   const std::string target = s.out.file(s.trusted ? "trusted.bin" : "untrusted.bin");
   CDownloader downloader(s.server.url("f.bin"), target, target + ".xml", 3);
   {
-    EnvironmentValue probeTrust("ZK_CA_BUNDLE", s.server.caBundlePath());
+    ScopedEnv probeTrust("ZK_CA_BUNDLE", s.server.caBundlePath());
     if (downloader.downloadInit() != EC_SUCCESS) return false;
   }
-  EnvironmentValue segmentTrust("ZK_CA_BUNDLE", s.bundle());
+  ScopedEnv segmentTrust("ZK_CA_BUNDLE", s.bundle());
   downloader.start();
   // Untrusted attempts fail at once and are tried again: a while is enough.
   for (int i = 0; i < 200 && downloader.getState() != CDownloader::DOWNLOAD_STOP; ++i)
@@ -85,7 +65,7 @@ struct RequestKind {
 const RequestKind kRequests[] = {
     {"engine size probe",
      [](const Setting& s) {
-       EnvironmentValue trust("ZK_CA_BUNDLE", s.bundle());
+       ScopedEnv trust("ZK_CA_BUNDLE", s.bundle());
        std::string header;
        return CLibcurlTool().getHttpHeader(s.server.url("f.bin"), header) == CURLE_OK &&
               header.find(" 200 ") != std::string::npos;
@@ -93,21 +73,21 @@ const RequestKind kRequests[] = {
     {"engine segment download", downloadSegments},
     {"page fetch",
      [](const Setting& s) {
-       EnvironmentValue trust("ZK_CA_BUNDLE", s.bundle());
+       ScopedEnv trust("ZK_CA_BUNDLE", s.bundle());
        std::string text;
        return CLibcurlTool().sendRequest(s.server.url("page.html"), 0, 200000, false, text) == CURLE_OK &&
               text == kPage;
      }},
     {"web-log GET",
      [](const Setting& s) {
-       EnvironmentValue trust("ZK_CA_BUNDLE", s.bundle());
+       ScopedEnv trust("ZK_CA_BUNDLE", s.bundle());
        std::string reply;
        return zk::report::httpGet(s.server.url("page.html"), reply) == 0 && reply == kPage;
      }},
     {"analytics POST",
      [](const Setting& s) {
-       EnvironmentValue trust("ZK_CA_BUNDLE", s.bundle());
-       EnvironmentValue cookies("ZK_REGISTRY_DIR", s.out.path());
+       ScopedEnv trust("ZK_CA_BUNDLE", s.bundle());
+       ScopedEnv cookies("ZK_REGISTRY_DIR", s.out.path());
        zk::report::CurlPoster poster;
        return poster.post(s.server.url("collect"), "", "v=1&t=event") == CURLE_OK && poster.status() == 204;
      }},

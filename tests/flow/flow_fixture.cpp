@@ -71,7 +71,6 @@ void RecordingEvents::clear() {
 }
 
 FlowTest::FlowTest() {
-  if (const char* tmpdir = std::getenv("TMPDIR")) savedTmpdir_ = tmpdir;
   const std::string www = dir_.file("www");
   for (const char* location : {"lumivo", "slow", "dl.files", "half", "full", "head-only"}) {
     std::filesystem::create_directories(www + "/" + location);
@@ -92,31 +91,22 @@ FlowTest::FlowTest() {
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
 
   services_.useForSettings(dir_.file("registry"));
+  // Put back when the test ends, so that the next test's folder is made
+  // where this one's was made.
+  tmpdir_.set("TMPDIR", dir_.file("tmp"));
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-           {"TMPDIR", dir_.file("tmp")},
            {"ZK_PROGRAM_FILES", dir_.file("programs")},
            {"ZK_URL_OPENER", opener},
            {"LC_ALL", "C"}}) {
     ::setenv(name.c_str(), value.c_str(), 1);
   }
-  platform::setClock(&clock_);
   // The sender exists before the window, so that the window's events reach
   // the recorder installed after it.
   report::CUserLog::instance();
-  report::setEventSink(&events_);
+  eventsInstalled_.emplace(events_);
 }
 
-FlowTest::~FlowTest() {
-  window_.reset();
-  report::setEventSink(&report::CUserLog::instance());
-  platform::setClock(nullptr);
-  // The next test's folder is made where this one's was made.
-  if (savedTmpdir_) {
-    ::setenv("TMPDIR", savedTmpdir_->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
-}
+FlowTest::~FlowTest() { window_.reset(); }
 
 std::string FlowTest::setupUrl(const std::string& location) const {
   return nginx_->url(location + "LumivoSetup.exe");

@@ -26,6 +26,8 @@
 #include "support/services_process.h"
 #include "support/nginx_server.h"
 #include "support/product_configuration.h"
+#include "support/scoped_env.h"
+#include "support/scoped_seam.h"
 #include "support/temp_dir.h"
 
 namespace zk::flowtest {
@@ -107,7 +109,10 @@ protected:
 private:
   platform::SteadyClock clock_{20};
   std::string setupMd5_;
-  std::optional<std::string> savedTmpdir_;
+  // Put back after the window has gone, events first.
+  test::ScopedEnv tmpdir_;
+  test::ScopedClock clockInstalled_{clock_};
+  std::optional<test::ScopedEventSink> eventsInstalled_;
 };
 
 } // namespace zk::flowtest

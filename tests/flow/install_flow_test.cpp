@@ -17,6 +17,8 @@
 #include "platform/file_system.h"
 #include "support/eventually.h"
 #include "support/fault_server.h"
+#include "support/scoped_env.h"
+#include "support/scoped_seam.h"
 #include "support/test_files.h"
 
 namespace {
@@ -127,9 +129,10 @@ TEST_F(InstallFlow, ALostNetworkFailsWithTheNetworkBox) {
     bool isConnected() override { return false; }
   } offline;
   openWindow(servedProduct());
-  zk::platform::setConnectivity(&offline);
-  const int result = runInstallation();
-  zk::platform::setConnectivity(nullptr);
+  const int result = [&] {
+    const zk::test::ScopedConnectivity offlineInstalled(offline);
+    return runInstallation();
+  }();
   EXPECT_EQ(result, -1);
   expectFailedEnd({9});
   const auto events = events_.only({"DownloadTime", "DownloaderFailed"});
@@ -216,12 +219,12 @@ TEST_F(InstallFlow, ThePackageConfigurationWithItsDigestInstalls) {
 }
 
 TEST_F(InstallFlow, ASetupProgramThatNeverEndsIsGivenUpAfterSixtyOnePauses) {
-  ::setenv("ZK_FAKE_SETUP_MODE", "hang", 1);
-  ::setenv("ZK_FAKE_SETUP_HANG_SECONDS", "120", 1);
-  openWindow(servedProduct());
-  const int result = runInstallation();
-  ::unsetenv("ZK_FAKE_SETUP_MODE");
-  ::unsetenv("ZK_FAKE_SETUP_HANG_SECONDS");
+  const int result = [&] {
+    zk::test::ScopedEnv hang("ZK_FAKE_SETUP_MODE", "hang");
+    hang.set("ZK_FAKE_SETUP_HANG_SECONDS", "120");
+    openWindow(servedProduct());
+    return runInstallation();
+  }();
   // The setup program goes on by itself; the test ends it.
   const std::string pid = readFile(window_->GetInstallDir() + "/zk-fake-setup.pid");
   ASSERT_FALSE(pid.empty());
@@ -244,10 +247,11 @@ TEST_F(InstallFlow, ASetupProgramThatNeverEndsIsGivenUpAfterSixtyOnePauses) {
 }
 
 TEST_F(InstallFlow, ASetupProgramThatFailsIsToldAndLeavesTheFailedFinishPage) {
-  ::setenv("ZK_FAKE_SETUP_MODE", "fail", 1);
-  openWindow(servedProduct());
-  const int result = runInstallation();
-  ::unsetenv("ZK_FAKE_SETUP_MODE");
+  const int result = [&] {
+    const zk::test::ScopedEnv fail("ZK_FAKE_SETUP_MODE", "fail");
+    openWindow(servedProduct());
+    return runInstallation();
+  }();
   EXPECT_EQ(result, -1);
   expectFailedEnd({14});
   const std::string log = diagnosticLog();

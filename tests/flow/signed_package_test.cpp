@@ -9,6 +9,7 @@
 #include "installer/signing_policy.h"
 #include "flow/flow_fixture.h"
 #include "support/child_process.h"
+#include "support/scoped_env.h"
 #include "support/test_files.h"
 
 namespace {
@@ -23,7 +24,6 @@ protected:
       EXPECT_EQ(zk::test::runProgram({ZK_SIGN_PATH, "keygen", privateKey(name), publicKey(name)}), 0);
     }
   }
-  ~SignedPackage() override { ::unsetenv("ZK_SIGNING_KEYS"); }
 
   std::string privateKey(const std::string& name) const { return dir_.file("keys/" + name + ".pem"); }
   std::string publicKey(const std::string& name) const { return dir_.file("keys/" + name + ".pub.pem"); }
@@ -50,6 +50,8 @@ protected:
     EXPECT_FALSE(setupRan());
     EXPECT_NE(diagnosticLog().find(reason), std::string::npos) << diagnosticLog();
   }
+
+  zk::test::ScopedEnv signingKeys_;
 };
 
 TEST_F(SignedPackage, ASignedSetupProgramInstalls) {
@@ -66,7 +68,7 @@ TEST_F(SignedPackage, AnUnsignedSetupProgramNeverRuns) {
 
 TEST_F(SignedPackage, TheSettingReplacesThePackagesKeys) {
   signServed("maker");
-  ::setenv("ZK_SIGNING_KEYS", publicKey("stranger").c_str(), 1);
+  signingKeys_.set("ZK_SIGNING_KEYS", publicKey("stranger"));
   EXPECT_EQ(installWithPackageKeys(readFile(publicKey("maker"))), -1);
   expectRefusedLikeAnMd5Mismatch("the signature is wrong");
 }

@@ -11,6 +11,7 @@
 #include "engine/download_task.h"
 #include "flow_fixture.h"
 #include "platform/clock.h"
+#include "support/scoped_seam.h"
 #include "support/test_files.h"
 #include "engine/task_file.h"
 
@@ -149,7 +150,6 @@ protected:
     }
     size_ = static_cast<int64_t>(padded.size());
     paddedMd5_ = zk::test::md5OfFile(dir_.file("www/full/LumivoSetup.exe"));
-    zk::platform::setClock(&clock_);
   }
 
   zk::flowtest::Product paddedProduct(const std::string& first, const std::string& second) const {
@@ -173,6 +173,7 @@ protected:
   int64_t size_ = 0;
   std::string paddedMd5_;
   zk::platform::SteadyClock clock_{2};
+  zk::test::ScopedClock clockInstalled_{clock_};
 };
 
 TEST_F(RankedSources, TheFasterSourceWinsAndOneThatDeliversNothingIsPassedOver) {

@@ -27,6 +27,7 @@
 #include "kit/window_core.h"
 #include "platform/clock.h"
 #include "support/eventually.h"
+#include "support/scoped_seam.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -39,11 +40,12 @@ using namespace zk::ui;
 // stays in its first pause until the window goes.
 class HeldClock final : public zk::platform::Clock {
 public:
-  HeldClock() { zk::platform::setClock(this); }
-  ~HeldClock() override { zk::platform::setClock(nullptr); }
   uint32_t tickCount() override { return 0; }
   void sleep(uint32_t) override {}
   std::chrono::milliseconds realDuration(uint32_t) override { return std::chrono::hours(1); }
+
+private:
+  zk::test::ScopedClock installed_{*this};
 };
 
 // A descriptor the installer holds open without close-on-exec.
@@ -235,7 +237,7 @@ TEST_F(HandOverTest, StartHandsOverToTheProductAndTheProcessEnds) {
   EXPECT_EXIT(
       {
         zk::platform::SteadyClock fast(50);
-        zk::platform::setClock(&fast);
+        const zk::test::ScopedClock fastInstalled(fast);
         zk::kit::HeadlessHost host;
         host.setPackage(&zk::kit::embeddedSkinPackage());
         InstallUIMainWnd window;
@@ -263,7 +265,7 @@ TEST_F(HandOverTest, AProductThatCannotStartIsReportedBeforeTheEnd) {
     EXPECT_EXIT(
         {
           zk::platform::SteadyClock fast(50);
-          zk::platform::setClock(&fast);
+          const zk::test::ScopedClock fastInstalled(fast);
           zk::kit::HeadlessHost host;
           host.setPackage(&zk::kit::embeddedSkinPackage());
           // Answers the box with OK; the process must end only after it.

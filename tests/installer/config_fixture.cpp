@@ -59,21 +59,13 @@ std::map<std::string, std::string> valuesOf(const zk::installer::CConfigure& c) 
 } // namespace
 
 ConfigTest::ConfigTest() : temp_(dir_.file("tmp") + "/") {
-  if (const char* tmpdir = std::getenv("TMPDIR")) savedTmpdir_ = tmpdir;
   if (!platform::createFolders(temp_)) throw std::runtime_error("cannot make " + temp_);
   useTestTemp();
 }
 
-ConfigTest::~ConfigTest() {
-  report::applyLibraryDefaultLog();
-  if (savedTmpdir_) {
-    ::setenv("TMPDIR", savedTmpdir_->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
-}
+ConfigTest::~ConfigTest() { report::applyLibraryDefaultLog(); }
 
-void ConfigTest::useTestTemp() const { ::setenv("TMPDIR", temp_.c_str(), 1); }
+void ConfigTest::useTestTemp() { tmpdir_.set("TMPDIR", temp_); }
 
 void ConfigTest::captureLog() {
   // A new file each time: the library keeps a file open once it wrote to it.

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "installer/configure.h"
 #include "support/services_process.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace zk::configtest {
@@ -27,7 +27,7 @@ protected:
   // The temporary folder as the installer sees it, ending in "/".
   const std::string& temp() const { return temp_; }
   // Points TMPDIR at the test's temporary folder again (after a test moved it).
-  void useTestTemp() const;
+  void useTestTemp();
 
   // From now on INFO lines go to a new file of the test (not to the
   // terminal); loggedMessages reads that file.
@@ -41,7 +41,7 @@ private:
   std::string temp_;
   std::string logFile_;
   int logFiles_ = 0;
-  std::optional<std::string> savedTmpdir_;
+  test::ScopedEnv tmpdir_;
 };
 
 // The same with the stand-in services on loopback, every address setting and

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -34,16 +35,6 @@ std::string joinedLines(const std::vector<std::string>& lines) {
     text += line + "\n";
   return text;
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnvironment {
-public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
-  ~ScopedEnvironment() { ::unsetenv(name_); }
-
-private:
-  const char* name_;
-};
 
 TEST(FakeSetup, EitherSwitchSetInstallsTheProductIntoTheFolder) {
   const zk::test::TempDir dir;
@@ -90,14 +81,14 @@ TEST(FakeSetup, WrongArgumentsInstallNothing) {
 
 TEST(FakeSetup, FailModeInstallsNothing) {
   const zk::test::TempDir dir;
-  const ScopedEnvironment mode("ZK_FAKE_SETUP_MODE", "fail");
+  const zk::test::ScopedEnv mode("ZK_FAKE_SETUP_MODE", "fail");
   EXPECT_EQ(runProgram(setupCommand({"/S", "/D=" + dir.file("Product")})), 1);
   EXPECT_FALSE(zk::platform::fileExists(dir.file("Product")));
 }
 
 TEST(FakeSetup, HangModeWaitsWithoutInstallingAndTellsItsPid) {
   const zk::test::TempDir dir;
-  const ScopedEnvironment mode("ZK_FAKE_SETUP_MODE", "hang");
+  const zk::test::ScopedEnv mode("ZK_FAKE_SETUP_MODE", "hang");
   zk::test::ChildProcess setup(setupCommand({"/VERYSILENT", "/DIR=" + dir.file("Product") + "/"}));
   const std::string pidFile = dir.file("Product/zk-fake-setup.pid");
   ASSERT_TRUE(zk::test::eventually([&] { return readFile(pidFile).ends_with("\n"); }));
@@ -108,8 +99,8 @@ TEST(FakeSetup, HangModeWaitsWithoutInstallingAndTellsItsPid) {
 
 TEST(FakeSetup, HangModeEndsAfterItsLimit) {
   const zk::test::TempDir dir;
-  const ScopedEnvironment mode("ZK_FAKE_SETUP_MODE", "hang");
-  const ScopedEnvironment limit("ZK_FAKE_SETUP_HANG_SECONDS", "1");
+  const zk::test::ScopedEnv mode("ZK_FAKE_SETUP_MODE", "hang");
+  const zk::test::ScopedEnv limit("ZK_FAKE_SETUP_HANG_SECONDS", "1");
   EXPECT_EQ(runProgram(setupCommand({"/S", "/D=" + dir.file("Product")})), 1);
   EXPECT_FALSE(zk::platform::fileExists(dir.file("Product/") + kProduct));
 }

@@ -22,6 +22,8 @@
 #include "report/event_sink.h"
 #include "report/user_log.h"
 #include "support/child_process.h"
+#include "support/scoped_env.h"
+#include "support/scoped_seam.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -53,17 +55,13 @@ class HostChecksTest : public ::testing::Test {
 protected:
   void SetUp() override {
     zk::installertest::useClosedServices(dir.path());
-    ::setenv("ZK_SYSTEMCTL", systemctl.path().c_str(), 1);
+    systemctlSetting.set("ZK_SYSTEMCTL", systemctl.path());
     zk::report::CUserLog::instance();
-    zk::report::setEventSink(&restartSigns);
+    signsInstalled.emplace(restartSigns);
     host.setPackage(&zk::kit::embeddedSkinPackage());
     ASSERT_TRUE(window.create(host, nullptr, {"Zendrik Setup"}));
     host.runPending();
     window.setFreeSpaceSource([](const std::string&) { return kPlentyOfSpace; });
-  }
-  void TearDown() override {
-    zk::report::setEventSink(&zk::report::CUserLog::instance());
-    ::unsetenv("ZK_SYSTEMCTL");
   }
 
   zk::kit::Edit& pathField() { return *window.findControl<zk::kit::Edit>("install_file_path_edit"); }
@@ -85,6 +83,9 @@ protected:
   RestartSigns restartSigns;
   zk::kit::HeadlessHost host;
   CheckingWindow window;
+  // Put back before the window goes, the sink first.
+  zk::test::ScopedEnv systemctlSetting;
+  std::optional<zk::test::ScopedEventSink> signsInstalled;
 };
 
 TEST_F(HostChecksTest, OnlyAProcessOfExactlyTheProductsNameStopsTheInstallation) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "installer/install_ui_mainwnd.h"
 #include "language/language_file.h"
@@ -24,6 +25,7 @@
 #include "platform/file_system.h"
 #include "report/event_sink.h"
 #include "report/user_log.h"
+#include "support/scoped_seam.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -53,12 +55,11 @@ protected:
     // The sender exists before the window, so the window's events reach the
     // recorder installed after it.
     zk::report::CUserLog::instance();
-    zk::report::setEventSink(&events);
+    eventsInstalled.emplace(events);
     host.setPackage(&zk::kit::embeddedSkinPackage());
     ASSERT_TRUE(window.create(host, nullptr, {"Zendrik Setup"}));
     host.runPending();
   }
-  void TearDown() override { zk::report::setEventSink(&zk::report::CUserLog::instance()); }
   virtual std::string locale() const { return "C"; }
 
   int height() const { return window.windowRect().height(); }
@@ -68,6 +69,7 @@ protected:
   Events events;
   zk::kit::HeadlessHost host;
   InstallUIMainWnd window;
+  std::optional<zk::test::ScopedEventSink> eventsInstalled; // put back before the window goes
 };
 
 TEST_F(MainWindowTest, StartsCollapsedWithThePackageConfiguration) {

@@ -10,6 +10,7 @@
 #include "fake_systemctl.h"
 #include "platform/clock.h"
 #include "platform/service_control.h"
+#include "support/scoped_seam.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -63,9 +64,10 @@ TEST(MakerService, GivesUpOnAStopThatDoesNotEndAndEndsSystemctl) {
   const FakeSystemctl systemctl(dir, true, FakeStop::hangs);
   // The thirty seconds of the limit pass in well under one.
   zk::platform::SteadyClock fast(50);
-  zk::platform::setClock(&fast);
-  const MakerServiceStop result = stopMakerServiceOf(105, zk::platform::ServiceControl(systemctl.path()));
-  zk::platform::setClock(nullptr);
+  const MakerServiceStop result = [&] {
+    const zk::test::ScopedClock fastInstalled(fast);
+    return stopMakerServiceOf(105, zk::platform::ServiceControl(systemctl.path()));
+  }();
   EXPECT_EQ(result, MakerServiceStop::gaveUp);
   EXPECT_EQ(systemctl.calls(), kStorageCalls);
   const pid_t hung = systemctl.hungStopPid();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/registry_store.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "language/language_fixtures.h"
 
@@ -37,7 +38,7 @@ TEST(InstalledLanguage, WrittenUnderTheViewTheSetupProgramUsed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     zk::test::TempDir folder;
-    zk::uitest::ScopedEnv registry("ZK_REGISTRY_DIR", folder.path());
+    zk::test::ScopedEnv registry("ZK_REGISTRY_DIR", folder.path());
     RegistryStore store = RegistryStore::localMachine();
     // Created the way a 32-bit setup program on 64-bit Windows finds it.
     if (c.wowKeyExists) {

@@ -1,6 +1,5 @@
 #include "language/language_fixtures.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <zip.h>
@@ -52,23 +51,6 @@ PackageOf::PackageOf(const std::map<std::string, std::string>& files) {
   }
   if (zip_close(archive) != 0) throw std::runtime_error("cannot write " + path);
   if (package_.openFile(path) != kit::PackageResult::ok) throw std::runtime_error("cannot open " + path);
-}
-
-ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-  if (value) {
-    ::setenv(name_.c_str(), value->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (saved_) {
-    ::setenv(name_.c_str(), saved_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
 }
 
 }  // namespace zk::uitest

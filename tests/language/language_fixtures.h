@@ -5,7 +5,6 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,19 +30,6 @@ public:
 private:
   test::TempDir dir_;
   kit::SkinPackage package_;
-};
-
-// Sets (or, with nullopt, unsets) a variable and restores it afterwards.
-class ScopedEnv {
-public:
-  ScopedEnv(std::string name, const std::optional<std::string>& value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-  std::string name_;
-  std::optional<std::string> saved_;
 };
 
 // A window of any layout that records the ids of the messages it receives.

@@ -7,12 +7,13 @@
 
 #include "language/language_table.h"
 #include "language/language_fixtures.h"
+#include "support/scoped_env.h"
 
 namespace {
 
 using zk::language::countryOf;
 using zk::language::userDefaultUILanguage;
-using zk::uitest::ScopedEnv;
+using zk::test::ScopedEnv;
 
 TEST(InterfaceLanguage, LocaleDecidesCountryAndLanguage) {
   const struct {

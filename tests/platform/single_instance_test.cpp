@@ -14,14 +14,16 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/special_folders.h"
+#include "platform/unique_fd.h"
+#include "support/scoped_env.h"
+#include "support/scoped_seam.h"
 #include "support/temp_dir.h"
-#include "support/unique_fd.h"
 
 namespace {
 
 using zk::platform::SingleInstance;
+using zk::platform::UniqueFd;
 using zk::test::TempDir;
-using zk::test::UniqueFd;
 
 // A stream socket connected to path, or an invalid one.
 UniqueFd connectTo(const std::string& path) {
@@ -93,10 +95,9 @@ TEST(SingleInstance, FilesLeftByAKilledFirstStartDoNotBlockTheNext) {
   {
     // Nobody answers on the stale socket; retry quickly through a fast clock.
     zk::platform::SteadyClock fast(1000);
-    zk::platform::setClock(&fast);
+    const zk::test::ScopedClock fastInstalled(fast);
     SingleInstance early(dir.path());
     EXPECT_FALSE(early.requestPresent());
-    zk::platform::setClock(nullptr);
   }
 
   std::atomic<int> presented{0};
@@ -111,8 +112,6 @@ TEST(SingleInstance, FilesLeftByAKilledFirstStartDoNotBlockTheNext) {
 
 TEST(SingleInstance, FilesLiveInTheUsersRuntimeFolderElseTheTemporaryFolder) {
   const TempDir dir;
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
   const std::string temp = zk::platform::tempFolder();
   const struct {
     std::optional<std::string> runtime;
@@ -125,17 +124,8 @@ TEST(SingleInstance, FilesLiveInTheUsersRuntimeFolderElseTheTemporaryFolder) {
       {std::nullopt, temp},
   };
   for (const auto& c : cases) {
-    if (c.runtime) {
-      ::setenv("XDG_RUNTIME_DIR", c.runtime->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    const zk::test::ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
     EXPECT_EQ(SingleInstance::defaultFolder(), c.folder) << c.runtime.value_or("(unset)");
-  }
-  if (original) {
-    ::setenv("XDG_RUNTIME_DIR", original->c_str(), 1);
-  } else {
-    ::unsetenv("XDG_RUNTIME_DIR");
   }
   EXPECT_EQ(SingleInstance(dir.path()).lockPath(), dir.path() + "/ZENDRIK_UI_Frame.lock");
 }

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "support/services_process.h"
 #include "support/manual_clock.h"
+#include "support/scoped_seam.h"
 #include "support/temp_dir.h"
 
 namespace zk::test {
@@ -18,7 +19,6 @@ namespace zk::test {
 class ReportServicesTest : public ::testing::Test {
 protected:
   ReportServicesTest() : services_(dir_, {"--record-headers"}) { services_.useForSettings(dir_.file("registry")); }
-  ~ReportServicesTest() override { platform::setClock(nullptr); }
 
   // Paths of the recorded requests, in order.
   std::vector<std::string> recordedPaths() const {

@@ -66,13 +66,12 @@ std::vector<std::string> actionsOf(const std::vector<RecordedRequest>& requests)
 
 class UserLogTest : public ReportServicesTest {
 protected:
-  UserLogTest() { zk::platform::setClock(&clock_); }
-  ~UserLogTest() override { zk::platform::setClock(nullptr); }
   bool hitsArrived(size_t count) {
     return services_.waitFor([&](const auto& records) { return actionsOf(records).size() >= count; });
   }
   // Every wait of the sender runs ten times faster.
   zk::platform::SteadyClock clock_{10};
+  zk::test::ScopedClock clockInstalled_{clock_};
 };
 
 TEST_F(UserLogTest, EventsPostedDuringIdentificationGoFirst) {

@@ -293,7 +293,7 @@ TEST_F(WebLogTest, RetriesAndRefusals) {
 
 TEST_F(WebLogTest, UseTimeIsSetByTheClosingLineAndSentFromThenOn) {
   zk::test::ManualClock clock(0xFFFFF000u); // the tick count wraps on the way
-  zk::platform::setClock(&clock);
+  const zk::test::ScopedClock clockInstalled(clock);
   WebLog client(probe_);
   const char* guid = nullptr;
   const char* userId = nullptr;

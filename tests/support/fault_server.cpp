@@ -197,7 +197,7 @@ struct FaultServer::Answer {
 FaultServer::FaultServer(std::string body, FaultPlan plan)
     : plan_(std::move(plan)), cutRandom_(plan_.cutSeed), statusUses_(plan_.statusForRanges.size(), 0),
       body_(std::make_shared<const std::string>(std::move(body))) {
-  listener_ = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  listener_ = platform::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener_.valid()) throw socketError("socket");
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -211,8 +211,8 @@ FaultServer::FaultServer(std::string body, FaultPlan plan)
   port_ = ntohs(address.sin_port);
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw socketError("pipe");
-  wakePipeRead_ = UniqueFd(pipeEnds[0]);
-  wakePipeWrite_ = UniqueFd(pipeEnds[1]);
+  wakePipeRead_ = platform::UniqueFd(pipeEnds[0]);
+  wakePipeWrite_ = platform::UniqueFd(pipeEnds[1]);
   acceptThread_ = std::thread(&FaultServer::acceptLoop, this);
 }
 
@@ -316,7 +316,7 @@ void FaultServer::acceptLoop() {
       return;
     }
     if (watched[1].revents != 0) return;
-    UniqueFd socket(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    platform::UniqueFd socket(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     if (!socket.valid()) continue;
     reapFinished();
     {
@@ -342,7 +342,7 @@ void FaultServer::reapFinished() {
   }
 }
 
-void FaultServer::serve(UniqueFd socket, Connection* self) {
+void FaultServer::serve(platform::UniqueFd socket, Connection* self) {
   const int fd = socket.get();
   try {
     const std::string head = readRequestHead(fd);

@@ -34,7 +34,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace zk::test {
 
@@ -168,7 +168,7 @@ private:
   struct Answer;
 
   void acceptLoop();
-  void serve(UniqueFd socket, Connection* self);
+  void serve(platform::UniqueFd socket, Connection* self);
   Answer decide(const RequestRecord& request);
   bool sendBody(int fd, const Answer& answer);
   // Waits until deadline (none: no limit), the stop, or, with
@@ -178,9 +178,9 @@ private:
   void reapFinished();
   int liveConnectionsLocked() const;
 
-  UniqueFd listener_;
-  UniqueFd wakePipeRead_;
-  UniqueFd wakePipeWrite_;
+  platform::UniqueFd listener_;
+  platform::UniqueFd wakePipeRead_;
+  platform::UniqueFd wakePipeWrite_;
   int port_ = 0;
   std::thread acceptThread_;
 

@@ -5,31 +5,29 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace zk::test {
 
 SilentService::SilentService() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listener_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof(address);
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listener_ >= 0) ::close(listener_);
+  if (!listener_.valid() || ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(listener_.get(), 16) != 0 ||
+      ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     throw std::runtime_error("the silent service cannot listen");
   }
   port_ = ntohs(address.sin_port);
   acceptor_ = std::thread([this] {
     while (!stopping_) {
-      pollfd ready{listener_, POLLIN, 0};
+      pollfd ready{listener_.get(), POLLIN, 0};
       if (::poll(&ready, 1, 50) <= 0) continue;
-      const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection < 0) continue;
+      platform::UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      if (!connection.valid()) continue;
       std::lock_guard lock(mutex_);
-      connections_.push_back(connection);
+      connections_.push_back(std::move(connection));
     }
   });
 }
@@ -37,8 +35,7 @@ SilentService::SilentService() {
 SilentService::~SilentService() {
   stopping_ = true;
   acceptor_.join();
-  for (const int connection : connections_) ::close(connection);
-  ::close(listener_);
+  // The members close the connections, then the listener.
 }
 
 std::string SilentService::url() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace zk::test {
 
 class SilentService {
@@ -28,11 +30,11 @@ public:
   size_t accepted();
 
 private:
-  int listener_ = -1;
+  platform::UniqueFd listener_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
-  std::vector<int> connections_; // guarded by mutex_
+  std::vector<platform::UniqueFd> connections_; // guarded by mutex_
   std::thread acceptor_;
 };
 

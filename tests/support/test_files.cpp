@@ -1,6 +1,6 @@
 #include "support/test_files.h"
 
-#include "support/unique_fd.h"
+#include "platform/unique_fd.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -74,7 +74,7 @@ template <typename Feed> std::string md5Streamed(Feed feed) {
 } // namespace
 
 void writeRandomFile(const std::string& path, std::int64_t size, std::uint64_t seed) {
-  const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  const platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!file.valid()) throw std::runtime_error("writeRandomFile: cannot open " + path + ": " + std::strerror(errno));
   const int fd = file.get();
   ByteStream stream(seed);
@@ -103,7 +103,7 @@ std::string randomBytes(std::size_t size, std::uint64_t seed) {
 }
 
 std::string md5OfFile(const std::string& path) {
-  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return {};
   const int fd = file.get();
   return md5Streamed([fd](auto update) {
@@ -123,7 +123,7 @@ std::string md5Of(std::string_view data) {
 }
 
 std::string readFile(const std::string& path) {
-  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return {};
   const int fd = file.get();
   std::string result;
@@ -156,7 +156,7 @@ sockaddr_in loopbackAddress(int port) {
 } // namespace
 
 int freeLoopbackPort() {
-  const UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const platform::UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!sock.valid()) throw std::runtime_error(std::string("freeLoopbackPort: socket: ") + std::strerror(errno));
   const int fd = sock.get();
   sockaddr_in address = loopbackAddress(0);
@@ -169,7 +169,7 @@ int freeLoopbackPort() {
 }
 
 bool loopbackPortAccepts(int port) {
-  const UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const platform::UniqueFd sock(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!sock.valid()) return false;
   const int fd = sock.get();
   const sockaddr_in address = loopbackAddress(port);

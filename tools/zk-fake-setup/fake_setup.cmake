@@ -1,10 +1,12 @@
 # zk-fake-setup, the stand-in for the product's setup program, with the demo
 # product it installs (zk-demo-product) linked into it. Both build on their
-# own (no project library), since the setup is downloaded and run from
-# elsewhere like a real one. Included from tools/CMakeLists.txt.
+# own (no project library, only the header-only descriptor owner of
+# src/platform), since the setup is downloaded and run from elsewhere like a
+# real one. Included from tools/CMakeLists.txt.
 enable_language(ASM)
 
 add_executable(zk-demo-product ${CMAKE_CURRENT_LIST_DIR}/zk_demo_product.cpp)
+target_include_directories(zk-demo-product PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(zk-demo-product PRIVATE zk_warnings)
 
 # The product is installed under the process name of the package's
@@ -19,5 +21,6 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/demo_product.S PROPERTIE
 
 add_executable(zk-fake-setup ${CMAKE_CURRENT_LIST_DIR}/zk_fake_setup.cpp ${CMAKE_CURRENT_BINARY_DIR}/demo_product.S)
 target_compile_definitions(zk-fake-setup PRIVATE ZK_DEMO_PRODUCT_NAME="${ZK_DEMO_PRODUCT_NAME}")
+target_include_directories(zk-fake-setup PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(zk-fake-setup PRIVATE zk_warnings)
 add_dependencies(zk-fake-setup zk-demo-product)

@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/unique_fd.h"
+
 int main() {
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -20,13 +22,13 @@ int main() {
   if (::getcwd(working, sizeof working) == nullptr) return 1;
   const std::string line = std::string(working) + "\n";
 
-  const int fd = ::open((folder + "ran.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return 1;
+  zk::platform::UniqueFd fd(::open((folder + "ran.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (!fd.valid()) return 1;
   // One write with O_APPEND keeps the lines of several starts whole.
   ssize_t written;
   do {
-    written = ::write(fd, line.data(), line.size());
+    written = ::write(fd.get(), line.data(), line.size());
   } while (written < 0 && errno == EINTR);
-  const bool closed = ::close(fd) == 0;
+  const bool closed = fd.close();
   return written == static_cast<ssize_t>(line.size()) && closed ? 0 : 1;
 }

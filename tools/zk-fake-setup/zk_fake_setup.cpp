@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 extern "C" const char zk_demo_product_begin[];
 extern "C" const char zk_demo_product_end[];
 
@@ -107,16 +109,16 @@ std::optional<Request> parse(const std::vector<std::string>& args, std::string& 
 }
 
 bool writeFile(const std::string& path, std::string_view content, mode_t mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return false;
+  zk::platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (!fd.valid()) return false;
   bool written = true;
   while (written && !content.empty()) {
-    const ssize_t n = ::write(fd, content.data(), content.size());
+    const ssize_t n = ::write(fd.get(), content.data(), content.size());
     if (n < 0 && errno == EINTR) continue;
     written = n > 0;
     if (written) content.remove_prefix(static_cast<size_t>(n));
   }
-  return ::close(fd) == 0 && written && ::chmod(path.c_str(), mode) == 0;
+  return fd.close() && written && ::chmod(path.c_str(), mode) == 0;
 }
 
 bool makeFolder(const std::string& folder) {
