@@ -23,18 +23,18 @@ namespace zk::installer {
 void InstallUIMainWnd::DetectLanguage() {
   const language::Country country = language::countryOf(language::userDefaultUILanguage());
   int index = country.languageIndex;
-  if (languageList_ == nullptr || languageList_->count() < index + 1) index = 0;
+  if (controls_.languageList == nullptr || controls_.languageList->count() < index + 1) index = 0;
   languageIndex_ = index;
   postEvent("DownloaderInfo00", "Country", country.label);
   // Selecting another item raises "itemselect", which loads the texts once.
-  if (languageList_ != nullptr) languageList_->selectItem(index);
+  if (controls_.languageList != nullptr) controls_.languageList->selectItem(index);
   LoadLanguageTexts();
   ShowSettingPanel(false);
 }
 
 void InstallUIMainWnd::OnLanguageSelect(kit::Notification& notification) {
-  if (notification.senderName != "language_combox" || languageList_ == nullptr) return;
-  languageIndex_ = languageList_->currentSelection();
+  if (notification.senderName != "language_combox" || controls_.languageList == nullptr) return;
+  languageIndex_ = controls_.languageList->currentSelection();
   LoadLanguageTexts();
 }
 
@@ -43,9 +43,9 @@ void InstallUIMainWnd::LoadLanguageTexts() {
   if (entry == nullptr) return;
 
   if (const kit::Control* holder = findControl(entry->licenceHolder)) {
-    setText(licenceText_, holder->text());
+    setText(controls_.licenceText, holder->text());
     postEvent("DownloaderInfo00", "LanguageSetting", std::string(entry->settingLabel));
-    if (licenceTextLayout_ != nullptr) licenceTextLayout_->setFixedHeight(entry->licenceHeight);
+    if (controls_.licenceTextLayout != nullptr) controls_.licenceTextLayout->setFixedHeight(entry->licenceHeight);
   }
 
   language::LanguageFile file;
@@ -64,10 +64,10 @@ void InstallUIMainWnd::LoadLanguageTexts() {
   }
 
   // The two links come back once the window has laid the new texts out.
-  if (licenceLink_ != nullptr) licenceLink_->setVisible(false);
-  if (settingButton_ != nullptr) settingButton_->setVisible(false);
-  setText(spaceFree_, formatWithDouble(spaceFreeTemplate_, static_cast<double>(freeSpaceGb_)));
-  setText(spaceNeed_, formatWithText(spaceNeedTemplate_, labelText("ProductSize")));
+  if (controls_.licenceLink != nullptr) controls_.licenceLink->setVisible(false);
+  if (controls_.settingButton != nullptr) controls_.settingButton->setVisible(false);
+  setText(controls_.spaceFree, formatWithDouble(spaceFreeTemplate_, static_cast<double>(freeSpaceGb_)));
+  setText(controls_.spaceNeed, formatWithText(spaceNeedTemplate_, labelText("ProductSize")));
   postMessage(ui::WM_SHOW_SETTING_LINKS);
 }
 

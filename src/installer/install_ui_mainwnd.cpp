@@ -5,9 +5,11 @@
 
 #include "ui/alient_wnd.h"
 #include "ui/connecting_wnd.h"
+#include "installer/install_flow.h"
 #include "installer/install_paths.h"
 #include "ui/main_window_messages.h"
 #include "ui/slide_show.h"
+#include "installer/uninstall_values.h"
 #include "installer/work_folder.h"
 #include "installer/configure.h"
 #include "kit/button.h"
@@ -44,40 +46,12 @@ InstallUIMainWnd::~InstallUIMainWnd() {
   if (engine::progressSink.load() == this) engine::progressSink = nullptr;
 }
 
-void InstallUIMainWnd::bindControls() {
-  closeButton_ = findControl<kit::Button>("closebtn");
-  minButton_ = findControl<kit::Button>("minbtn");
-  mainTabs_ = findControl<kit::TabLayout>("main_tablayout");
-  pathEdit_ = findControl<kit::Edit>("install_file_path_edit");
-  progress_ = findControl<kit::Progress>("install_progress");
-  progressLabel_ = findControl<kit::Label>("install_label");
-  spaceNeed_ = findControl<kit::Label>("space_need");
-  spaceFree_ = findControl<kit::Label>("space_free");
-  settingButton_ = findControl<kit::Button>("install_setting");
-  licenceLink_ = findControl<kit::Text>("license_link");
-  licenceCheck_ = findControl<kit::CheckBox>("license_checkbox");
-  panelTabs_ = findControl<kit::TabLayout>("set_layout");
-  pageTabs_ = findControl<kit::TabLayout>("page_layout");
-  installButton_ = findControl<kit::Button>("install_btn");
-  licenceText_ = findControl<kit::Text>("license_text");
-  licenceTextLayout_ = findControl("license_text_layout");
-  languageList_ = findControl<kit::Combo>("language_combox");
-  imagePlay_ = findControl("image_play");
-  backgroundLayout_ = findControl("backgroudlayout");
-  slideOptions_.clear();
-  for (int i = 1;; ++i) {
-    auto* option = findControl<kit::Option>("image_play_option" + std::to_string(i));
-    if (option == nullptr) break;
-    slideOptions_.push_back(option);
-  }
-}
-
 std::string InstallUIMainWnd::labelText(std::string_view name) const {
   const kit::Control* control = findControl(name);
   return control != nullptr ? control->text() : std::string();
 }
 
-std::string InstallUIMainWnd::labelTextOnMain(std::string_view name) {
+std::string InstallUIMainWnd::controlText(std::string_view name) {
   return kit::runOnMainAndWait(host(), [this, name] { return labelText(name); });
 }
 
@@ -93,6 +67,7 @@ void InstallUIMainWnd::loadConfiguration() {
   const int siteId = CConfigure::labelInt(labelText("Site_id"));
   configuration_ = std::make_unique<CConfigure>(kDownloaderId, kLanguageId, siteId);
   workFolder_ = std::make_unique<CWorkFolder>(*configuration_);
+  makeInstallParts();
   const CConfigure::LabelLookup labels = [this](std::string_view name) -> std::optional<std::string> {
     if (const kit::Control* control = findControl(name)) return control->text();
     return std::nullopt;
@@ -108,12 +83,20 @@ void InstallUIMainWnd::loadConfiguration() {
   if (!configuration_->isLoaded()) configuration_->loadFromFile(labels);
 }
 
+void InstallUIMainWnd::makeInstallParts() {
+  uninstallValues_ = std::make_unique<UninstallValues>(*configuration_);
+  hostChecks_ = std::make_unique<HostChecks>(*this, *configuration_, *workFolder_);
+  hostChecks_->setFreeSpaceSource(freeSpaceSource_);
+  sourceSelection_ = std::make_unique<SourceSelection>(*this, *configuration_, *workFolder_, *uninstallValues_);
+  installFlow_ = std::make_unique<InstallFlow>(*this, *configuration_, *workFolder_, *sourceSelection_);
+}
+
 void InstallUIMainWnd::InitWindow() {
   core().setDisabledTextColor(0xFFFFFFFF);
-  bindControls();
+  controls_.bind(*this);
   loadConfiguration();
 
-  setText(pathEdit_, platform::programFilesFolder() + "/Zendrik");
+  setText(controls_.pathEdit, platform::programFilesFolder() + "/Zendrik");
 
   const bool loaded = configuration_->configState() == CConfigure::CONFIG_LOADED;
   if (loaded) {
@@ -141,7 +124,7 @@ void InstallUIMainWnd::notify(kit::Notification& notification) {
 }
 
 void InstallUIMainWnd::handleLink(kit::Notification& notification) {
-  const int tab = panelTabs_ != nullptr ? panelTabs_->currentSelection() : -1;
+  const int tab = controls_.panelTabs != nullptr ? controls_.panelTabs->currentSelection() : -1;
   if (notification.senderName == "license_link") {
     applyPanelAction(panel_.licenceLinkClicked(tab));
   } else if (notification.senderName == "install_setting") {
@@ -151,9 +134,11 @@ void InstallUIMainWnd::handleLink(kit::Notification& notification) {
 
 void InstallUIMainWnd::applyPanelAction(const SettingPanel::Action& action) {
   if (action.postSettingEvent) postEvent("DownloaderInfo00", "DownloadSetting");
-  if (action.selectTab >= 0 && panelTabs_ != nullptr) panelTabs_->selectItem(action.selectTab);
+  if (action.selectTab >= 0 && controls_.panelTabs != nullptr) controls_.panelTabs->selectItem(action.selectTab);
   if (action.show >= 0) ShowSettingPanel(action.show == 1);
-  if (action.selectTabAfter >= 0 && panelTabs_ != nullptr) panelTabs_->selectItem(action.selectTabAfter);
+  if (action.selectTabAfter >= 0 && controls_.panelTabs != nullptr) {
+    controls_.panelTabs->selectItem(action.selectTabAfter);
+  }
 }
 
 void InstallUIMainWnd::onClick(kit::Notification& notification) {
@@ -173,9 +158,9 @@ void InstallUIMainWnd::onClick(kit::Notification& notification) {
     BrowseInstallPath();
   } else if (name == "license_checkbox") {
     // The box still shows its state from before the click.
-    const bool wasChecked = licenceCheck_ != nullptr && licenceCheck_->isChecked();
+    const bool wasChecked = controls_.licenceCheck != nullptr && controls_.licenceCheck->isChecked();
     postEvent(wasChecked ? "DownloaderInfo00" : "DownloaderInfo", wasChecked ? "DisagreeTermsService" : "AgreeProxy");
-    if (installButton_ != nullptr) installButton_->setEnabled(!wasChecked);
+    if (controls_.installButton != nullptr) controls_.installButton->setEnabled(!wasChecked);
   } else if (name == "agree_improvement_checkbox") {
     // A user who clears the box has declined: no analytics hit leaves the
     // machine until the box is ticked again.
@@ -186,15 +171,16 @@ void InstallUIMainWnd::onClick(kit::Notification& notification) {
     postEvent("DownloaderInfo00", "Start001");
     StartProduct();
   } else if (name == "install_setting") {
-    applyPanelAction(panel_.settingsClicked(panelTabs_ != nullptr ? panelTabs_->currentSelection() : -1));
+    const int tab = controls_.panelTabs != nullptr ? controls_.panelTabs->currentSelection() : -1;
+    applyPanelAction(panel_.settingsClicked(tab));
   }
 }
 
 bool InstallUIMainWnd::handleMessage(const kit::WindowMessage& message) {
   switch (message.id) {
   case ui::WM_SHOW_SETTING_LINKS:
-    if (licenceLink_ != nullptr) licenceLink_->setVisible(true);
-    if (settingButton_ != nullptr) settingButton_->setVisible(true);
+    if (controls_.licenceLink != nullptr) controls_.licenceLink->setVisible(true);
+    if (controls_.settingButton != nullptr) controls_.settingButton->setVisible(true);
     break;
   case ui::WM_INSTALL_ENDED:
     showWindow(true, true);
@@ -245,21 +231,22 @@ void InstallUIMainWnd::ShowDownloadProgress(int64_t done, int64_t total) { ShowP
 
 void InstallUIMainWnd::ShowProgress(float percent) {
   onMain([this, percent] {
-    setText(progressLabel_, formatWithDouble(progressTemplate_, static_cast<double>(percent)));
-    if (progress_ != nullptr) progress_->setValue(static_cast<int>(percent));
+    setText(controls_.progressLabel, formatWithDouble(progressTemplate_, static_cast<double>(percent)));
+    if (controls_.progress != nullptr) controls_.progress->setValue(static_cast<int>(percent));
   });
 }
 
 std::string InstallUIMainWnd::GetInstallDir() {
   return kit::runOnMainAndWait(host(), [this] {
-    return effectiveInstallDir(pathEdit_ != nullptr ? pathEdit_->text() : std::string(), installSubfolder_);
+    const std::string field = controls_.pathEdit != nullptr ? controls_.pathEdit->text() : std::string();
+    return effectiveInstallDir(field, installSubfolder_);
   });
 }
 
 void InstallUIMainWnd::StartSlideShow() {
   if (slideShow_ == nullptr) {
-    slideShow_ = std::make_unique<ui::SlideShow>(*this, imagePlay_, slideOptions_, SLIDE_TIMER, slidePeriod_, kWidth,
-                                             kSlideHeight);
+    slideShow_ = std::make_unique<ui::SlideShow>(*this, controls_.imagePlay, controls_.slideOptions, SLIDE_TIMER,
+                                                 slidePeriod_, kWidth, kSlideHeight);
   }
   slideShow_->start();
 }
@@ -295,19 +282,24 @@ void InstallUIMainWnd::ShowSettingPanel(bool show) {
 
 void InstallUIMainWnd::selectMainTab(int tab) {
   onMain([this, tab] {
-    if (mainTabs_ != nullptr) mainTabs_->selectItem(tab);
+    if (controls_.mainTabs != nullptr) controls_.mainTabs->selectItem(tab);
   });
+}
+
+void InstallUIMainWnd::installEnded() {
+  closeKind_ = 1;
+  postMessage(ui::WM_INSTALL_ENDED);
 }
 
 std::string InstallUIMainWnd::progressTemplate() const { return progressTemplate_; }
 
 int InstallUIMainWnd::BrowseInstallPath() {
-  const std::string initial = pathEdit_ != nullptr ? pathEdit_->text() : std::string();
+  const std::string initial = controls_.pathEdit != nullptr ? controls_.pathEdit->text() : std::string();
   const auto chosen = host().chooseFolder(hostWindow(), initial);
   if (!chosen) return -1;
   UpdateSpaceLabels(*chosen);
   postEvent("DownloaderInfo00", "DownloadPath");
-  setText(pathEdit_, browsedInstallPath(*chosen));
+  setText(controls_.pathEdit, browsedInstallPath(*chosen));
   return 0;
 }
 
@@ -315,9 +307,9 @@ bool InstallUIMainWnd::UpdateSpaceLabels(const std::string& folder) {
   const auto bytes = platform::freeDiskBytes(folder);
   if (bytes) {
     freeSpaceGb_ = static_cast<float>(*bytes) / 1024.0f / 1024.0f / 1024.0f;
-    setText(spaceFree_, formatWithDouble(spaceFreeTemplate_, static_cast<double>(freeSpaceGb_)));
+    setText(controls_.spaceFree, formatWithDouble(spaceFreeTemplate_, static_cast<double>(freeSpaceGb_)));
   }
-  setText(spaceNeed_, formatWithText(spaceNeedTemplate_, labelText("ProductSize")));
+  setText(controls_.spaceNeed, formatWithText(spaceNeedTemplate_, labelText("ProductSize")));
   return bytes.has_value();
 }
 
@@ -328,10 +320,10 @@ void InstallUIMainWnd::StartInstall() {
   stopMakerService();
   resizeClient(kWidth, kCollapsedHeight);
   centerWindow();
-  setText(progressLabel_, formatWithDouble(progressTemplate_, 0.0));
+  setText(controls_.progressLabel, formatWithDouble(progressTemplate_, 0.0));
   installRunning_ = true; // before the thread runs, for whoever asks next
   std::thread(&InstallUIMainWnd::InstallThreadFunc, this).detach();
-  if (backgroundLayout_ != nullptr) backgroundLayout_->setBkImage("skin/backgroud_complete.png");
+  if (controls_.backgroundLayout != nullptr) controls_.backgroundLayout->setBkImage("skin/backgroud_complete.png");
   StartSlideShow();
 }
 
@@ -353,6 +345,67 @@ std::string InstallUIMainWnd::getProductPath() {
   const size_t last = folder.find_last_not_of(' ');
   const std::string trimmed = first == std::string::npos ? std::string() : folder.substr(first, last - first + 1);
   return trimmed + "/" + configuration_->processName();
+}
+
+// The work of the installation lies in its own parts; these hand over.
+
+bool InstallUIMainWnd::AppIsRunning() { return hostChecks_ == nullptr || hostChecks_->AppIsRunning(); }
+
+bool InstallUIMainWnd::prepareInstallFolder() {
+  const std::optional<std::string> folder = hostChecks_->prepareInstallFolder();
+  if (!folder) return false;
+  setText(controls_.pathEdit, *folder);
+  if (controls_.mainTabs != nullptr) controls_.mainTabs->selectItem(1);
+  if (controls_.pageTabs != nullptr) controls_.pageTabs->selectItem(1);
+  return true;
+}
+
+bool InstallUIMainWnd::hasPendingFileRename(const std::string& folder) {
+  return HostChecks::hasPendingFileRename(folder);
+}
+
+bool InstallUIMainWnd::checkDiskSpace() { return hostChecks_->checkDiskSpace(); }
+
+void InstallUIMainWnd::stopMakerService() {
+  if (hostChecks_ != nullptr) hostChecks_->stopMakerService();
+}
+
+void InstallUIMainWnd::setFreeSpaceSource(FreeSpaceSource source) {
+  freeSpaceSource_ = std::move(source);
+  if (hostChecks_ != nullptr) hostChecks_->setFreeSpaceSource(freeSpaceSource_);
+}
+
+bool InstallUIMainWnd::readUninstallValue(const std::string& name, std::string& out) {
+  return uninstallValues_ != nullptr && uninstallValues_->read(name, out);
+}
+
+bool InstallUIMainWnd::writeUninstallValue(const std::string& name, const std::string& text) {
+  return uninstallValues_ != nullptr && uninstallValues_->write(name, text);
+}
+
+int InstallUIMainWnd::InstallThreadFunc(InstallUIMainWnd* window) {
+  window->installRunning_ = true;
+  const int result = window->installFlow_->run(window->thankYouLanguage_, window->host().package());
+  window->installResult_ = result;
+  window->installRunning_ = false;
+  return result;
+}
+
+std::string InstallUIMainWnd::getAnnouncedUrl() { return sourceSelection_->getAnnouncedUrl(); }
+
+std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> candidates) {
+  return sourceSelection_->checkRemotePath(std::move(candidates));
+}
+
+const std::optional<InstallUIMainWnd::KeptTrial>& InstallUIMainWnd::keptTrial() const {
+  static const std::optional<KeptTrial> none;
+  return sourceSelection_ != nullptr ? sourceSelection_->keptTrial() : none;
+}
+
+bool InstallUIMainWnd::isForbidCDN() { return sourceSelection_ != nullptr && sourceSelection_->isForbidCDN(); }
+
+void InstallUIMainWnd::increaseRequestTooMuchTimes() {
+  if (sourceSelection_ != nullptr) sourceSelection_->increaseRequestTooMuchTimes();
 }
 
 } // namespace zk::installer

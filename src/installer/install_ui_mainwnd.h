@@ -1,10 +1,12 @@
 // The installer's main window: binds the named controls of
-// "InstallMainWnd.xml", loads the product configuration at start (on a
-// display with the connecting window up: ui/connecting_wnd.h), reacts to
-// its buttons, keeps the settings
-// panel, starts the installation, shows the
-// progress the installation reports, switches between the setting page, the
-// running page and the finish page, and ends the process.
+// "InstallMainWnd.xml" (main_wnd_controls.h), loads the product
+// configuration at start (on a display with the connecting window up:
+// ui/connecting_wnd.h), reacts to its buttons, keeps the settings panel,
+// starts the installation, shows the progress the installation reports,
+// switches between the setting page, the running page and the finish page,
+// and ends the process. The work of the installation lies in HostChecks,
+// SourceSelection and InstallFlow, which see the window as their
+// InstallDisplay; the window's methods of the same names hand over to them.
 //
 // Threads: the window, its notifications, timers and messages run on the
 // main thread. The display operations (ShowProgress, ShowDownloadProgress,
@@ -14,8 +16,10 @@
 // were called; ShowMessageBox and GetInstallDir wait for their answer.
 // closeKind is atomic for the same reason.
 //
-// Ownership: the window owns its configuration, work folder and settings
-// panel. The object must outlive its window (start-up keeps it until exit).
+// Ownership: the window owns its configuration, work folder, settings panel
+// and the parts the installation's work lies in (made with the
+// configuration). The object must outlive its window (start-up keeps it
+// until exit).
 #pragma once
 
 #include <atomic>
@@ -25,22 +29,17 @@
 #include <string>
 #include <vector>
 
+#include "installer/host_checks.h"
+#include "installer/install_display.h"
+#include "installer/main_wnd_controls.h"
 #include "installer/setting_panel.h"
+#include "installer/source_selection.h"
 #include "kit/window_impl_base.h"
-#include "engine/progress_sink.h"
 #include "ui/message_kind.h"
 
 namespace zk::kit {
-class Button;
-class CheckBox;
-class Combo;
 class Control;
-class Edit;
-class Label;
 class Option;
-class Progress;
-class TabLayout;
-class Text;
 } // namespace zk::kit
 
 namespace zk::ui {
@@ -52,8 +51,10 @@ namespace zk::installer {
 
 class CConfigure;
 class CWorkFolder;
+class InstallFlow;
+class UninstallValues;
 
-class InstallUIMainWnd : public kit::WindowImplBase, public engine::DownloadProgressDisplay {
+class InstallUIMainWnd : public kit::WindowImplBase, public InstallDisplay {
 public:
   static constexpr unsigned SLIDE_TIMER = 2000;
   static constexpr int kDownloaderId = 46;
@@ -84,22 +85,22 @@ public:
 
   // Display operations (any thread; see the contract above).
   // detail: what a kind that names something shows (the folder of kind 13).
-  virtual void ShowMessageBox(ui::MessageKind kind, const std::string& detail);
+  void ShowMessageBox(ui::MessageKind kind, const std::string& detail) override;
   void ShowMessageBox(ui::MessageKind kind) { ShowMessageBox(kind, {}); }
   void ShowDownloadProgress(int64_t done, int64_t total) override;
-  virtual void ShowProgress(float percent);
-  std::string GetInstallDir();
+  void ShowProgress(float percent) override;
+  std::string GetInstallDir() override;
   void StartSlideShow();
-  void StopSlideShow();
-  void ShowInstallFailed();
+  void StopSlideShow() override;
+  void ShowInstallFailed() override;
   void ShowSettingPanel(bool show);
-  void selectMainTab(int tab);
-  int WriteInstalledLanguage();
+  void selectMainTab(int tab) override;
+  int WriteInstalledLanguage() override;
 
   // Where checkDiskSpace learns the free bytes of a folder (tests replace
   // the file system's answer).
-  using FreeSpaceSource = std::function<std::optional<uint64_t>(const std::string& folder)>;
-  void setFreeSpaceSource(FreeSpaceSource source) { freeSpaceSource_ = std::move(source); }
+  using FreeSpaceSource = HostChecks::FreeSpaceSource;
+  void setFreeSpaceSource(FreeSpaceSource source);
 
   // Main-thread operations.
   int BrowseInstallPath();
@@ -114,8 +115,8 @@ public:
   void DetectLanguage();
   void LoadLanguageTexts();
 
-  // Host checks before the installation (main thread; the Uninstall-key
-  // values on the flow's thread).
+  // Host checks before the installation (HostChecks; main thread) and the
+  // Uninstall-key values (UninstallValues; the flow's thread).
   bool AppIsRunning();
   bool prepareInstallFolder();
   bool hasPendingFileRename(const std::string& folder);
@@ -124,20 +125,17 @@ public:
   bool readUninstallValue(const std::string& name, std::string& out);
   bool writeUninstallValue(const std::string& name, const std::string& text);
 
-  // The installation itself, on a thread of its own that StartInstall
-  // starts; -1 on the failure outcomes, 0 on success.
+  // The installation itself (InstallFlow), on a thread of its own that
+  // StartInstall starts; -1 on the failure outcomes, 0 on success.
   static int InstallThreadFunc(InstallUIMainWnd* window);
-  // Choosing the download address (the flow's thread).
+  // Choosing the download address (SourceSelection; the flow's thread).
   std::string getAnnouncedUrl();
   std::string checkRemotePath(std::vector<std::string> candidates);
   // The trial files of the address checkRemotePath chose, left in place so
   // that the download carries their bytes over; none when no trial ran.
   // The flow's thread only.
-  struct KeptTrial {
-    std::string file;
-    std::string taskFile;
-  };
-  const std::optional<KeptTrial>& keptTrial() const { return keptTrial_; }
+  using KeptTrial = installer::KeptTrial;
+  const std::optional<KeptTrial>& keptTrial() const;
   bool isForbidCDN();
   void increaseRequestTooMuchTimes();
 
@@ -170,28 +168,26 @@ public:
   int thankYouLanguage() const { return thankYouLanguage_; }
   std::string progressTemplate() const;
   float freeSpaceGb() const { return freeSpaceGb_; }
-  const std::vector<kit::Option*>& slideOptions() const { return slideOptions_; }
+  const std::vector<kit::Option*>& slideOptions() const { return controls_.slideOptions; }
 
   // The quit code of the main loop when the window ends it.
   static constexpr int kExitCode = 0;
 
 private:
-  void bindControls();
   void loadConfiguration();
+  // The parts the installation's work lies in, over the configuration and
+  // work folder just made.
+  void makeInstallParts();
   void applyPanelAction(const SettingPanel::Action& action);
   void handleLink(kit::Notification& notification);
   std::string labelText(std::string_view name) const;
   void setText(kit::Control* control, const std::string& text);
   void postEvent(const char* category, const char* action, const std::string& label = {});
-  // The body of InstallThreadFunc.
-  int runInstallation();
-  // The flow's end: the finish page (endInstallation), after a failure's
-  // event, message box and ShowInstallFailed (failInstallation, -1).
-  void endInstallation();
-  int failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests = false,
-                       const std::string& detail = {});
   // labelText read on the main thread, for the flow's thread.
-  std::string labelTextOnMain(std::string_view name);
+  std::string controlText(std::string_view name) override;
+  // Closing now quits; the main thread resizes the window when the posted
+  // message arrives.
+  void installEnded() override;
   // Runs fn on the main thread (at once when called there).
   template <class F> void onMain(F fn);
 
@@ -204,37 +200,22 @@ private:
   std::atomic<int> installResult_{1};
   unsigned slidePeriod_ = 3000;
   std::string installSubfolder_;
-  std::optional<KeptTrial> keptTrial_; // the flow's thread
   int thankYouLanguage_ = 0;
   std::string progressTemplate_; // main thread
   std::string spaceNeedTemplate_;
   std::string spaceFreeTemplate_;
   std::string installFailedText_{kInstallFailedText}; // main thread
   float freeSpaceGb_ = 0.0f;
-  FreeSpaceSource freeSpaceSource_; // main thread; empty: the file system's
+  FreeSpaceSource freeSpaceSource_; // main thread; empty: the file system's; handed to hostChecks_
   std::function<void(ui::MessageKind)> messageBoxObserver_; // set before use, then only read
   ui::ConnectingWnd* connecting_ = nullptr;                 // set before create
 
-  kit::Button* closeButton_ = nullptr;
-  kit::Button* minButton_ = nullptr;
-  kit::TabLayout* mainTabs_ = nullptr;
-  kit::Edit* pathEdit_ = nullptr;
-  kit::Progress* progress_ = nullptr;
-  kit::Label* progressLabel_ = nullptr;
-  kit::Label* spaceNeed_ = nullptr;
-  kit::Label* spaceFree_ = nullptr;
-  kit::Button* settingButton_ = nullptr;
-  kit::Text* licenceLink_ = nullptr;
-  kit::CheckBox* licenceCheck_ = nullptr;
-  kit::TabLayout* panelTabs_ = nullptr;
-  kit::TabLayout* pageTabs_ = nullptr;
-  kit::Button* installButton_ = nullptr;
-  kit::Text* licenceText_ = nullptr;
-  kit::Control* licenceTextLayout_ = nullptr;
-  kit::Combo* languageList_ = nullptr;
-  kit::Control* imagePlay_ = nullptr;
-  kit::Control* backgroundLayout_ = nullptr;
-  std::vector<kit::Option*> slideOptions_;
+  MainWndControls controls_;
+  // Made with the configuration (loadConfiguration); null before.
+  std::unique_ptr<UninstallValues> uninstallValues_;
+  std::unique_ptr<HostChecks> hostChecks_;
+  std::unique_ptr<SourceSelection> sourceSelection_;
+  std::unique_ptr<InstallFlow> installFlow_;
   std::unique_ptr<ui::SlideShow> slideShow_; // made by the first StartSlideShow
 };
 

@@ -1,17 +1,17 @@
-// Choosing the download address: the page-announced address, a live trial of
-// the candidates (address_trial.h; none when only one is left), and the
-// per-machine count of content-delivery failures that bars such addresses
-// once it reaches 4.
+#include "installer/source_selection.h"
+
 #include <climits>
 #include <easylogging++.h>
 
 #include "installer/address_trial.h"
 #include "installer/announced_url.h"
-#include "installer/install_ui_mainwnd.h"
-#include "installer/work_folder.h"
 #include "installer/configure.h"
+#include "installer/install_display.h"
+#include "installer/uninstall_values.h"
+#include "installer/work_folder.h"
 #include "engine/download_impl.h"
 #include "engine/libcurl_tool.h"
+#include "report/event_sink.h"
 
 namespace zk::installer {
 
@@ -23,8 +23,12 @@ constexpr int kTrialWorkers = 3;
 
 } // namespace
 
-std::string InstallUIMainWnd::getAnnouncedUrl() {
-  const std::string page = configuration_->cnetDownloadUrl();
+SourceSelection::SourceSelection(InstallDisplay& display, const CConfigure& configuration,
+                                 const CWorkFolder& workFolder, const UninstallValues& uninstallValues)
+    : display_(display), configuration_(configuration), workFolder_(workFolder), uninstallValues_(uninstallValues) {}
+
+std::string SourceSelection::getAnnouncedUrl() {
+  const std::string page = configuration_.cnetDownloadUrl();
   if (page.empty()) return {};
   std::string text;
   {
@@ -40,33 +44,39 @@ std::string InstallUIMainWnd::getAnnouncedUrl() {
   return value;
 }
 
-bool InstallUIMainWnd::isForbidCDN() {
+bool SourceSelection::isForbidCDN() {
   std::string text;
-  if (!readUninstallValue(kCounterValue, text)) return false;
+  if (!uninstallValues_.read(kCounterValue, text)) return false;
   return CConfigure::labelInt(text) >= 4;
 }
 
-void InstallUIMainWnd::increaseRequestTooMuchTimes() {
+void SourceSelection::increaseRequestTooMuchTimes() {
   std::string text;
   int count = 1;
-  if (readUninstallValue(kCounterValue, text)) {
+  if (uninstallValues_.read(kCounterValue, text)) {
     const int number = CConfigure::labelInt(text);
     count = number < 1 ? 1 : (number == INT_MAX ? INT_MAX : number + 1);
   }
-  writeUninstallValue(kCounterValue, std::to_string(count));
+  uninstallValues_.write(kCounterValue, std::to_string(count));
 }
 
-std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> candidates) {
+std::optional<KeptTrial> SourceSelection::takeKeptTrial() {
+  std::optional<KeptTrial> taken = std::move(keptTrial_);
+  keptTrial_.reset();
+  return taken;
+}
+
+std::string SourceSelection::checkRemotePath(std::vector<std::string> candidates) {
   const bool forbidden = isForbidCDN();
   LOG(INFO) << " isForbidCDN: " << (forbidden ? 1 : 0);
   keptTrial_.reset();
   std::string folder;
-  if (!workFolder_->createWorkFolder(folder)) return {};
+  if (!workFolder_.createWorkFolder(folder)) return {};
 
   std::vector<TrialCandidate> eligible;
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (forbidden && engine::CDownLoadImpl::isContentDeliveryAddress(candidates[i])) continue;
-    eligible.push_back({i, candidates[i], workFolder_->addressTestFilePath(i), workFolder_->addressTestTaskFilePath(i)});
+    eligible.push_back({i, candidates[i], workFolder_.addressTestFilePath(i), workFolder_.addressTestTaskFilePath(i)});
   }
 
   int bestPosition = -1;
@@ -75,10 +85,10 @@ std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> candidate
     // Nothing to compare: the one address is the answer, and the download
     // itself finds out whether it delivers.
     bestPosition = static_cast<int>(eligible.front().position);
-    ShowProgress(10.0f);
+    display_.ShowProgress(10.0f);
   } else if (!eligible.empty()) {
     const TrialOutcome outcome = runAddressTrial(eligible, kTrialWorkers, kTrialLimits, [this](double share) {
-      ShowProgress(static_cast<float>(share * 10));
+      display_.ShowProgress(static_cast<float>(share * 10));
     });
     for (size_t k = 0; k < eligible.size(); ++k) {
       const TrialResult& result = outcome.results[k];
@@ -89,19 +99,19 @@ std::string InstallUIMainWnd::checkRemotePath(std::vector<std::string> candidate
       const TrialCandidate& winner = eligible[static_cast<size_t>(outcome.winner)];
       bestPosition = static_cast<int>(winner.position);
       keptTrial_ = KeptTrial{winner.target, winner.taskFile};
-      ShowProgress(10.0f);
+      display_.ShowProgress(10.0f);
     }
   }
 
   if (bestPosition != -1) {
     const std::string label(1, static_cast<char>('1' + bestPosition));
-    postEvent("DownloaderInfo", "UrlUsed", label);
+    report::eventSink().postEvent("DownloaderInfo", "UrlUsed", label);
     LOG(INFO) << " UrlUsed " << bestPosition << " " << candidates[static_cast<size_t>(bestPosition)];
     return candidates[static_cast<size_t>(bestPosition)];
   }
   LOG(INFO) << " checkRemotePath fail: " << -1;
   // No server is to blame when the disk has no room for the file.
-  ShowMessageBox(lackedRoom ? ui::MessageKind::diskWriteFailed : ui::MessageKind::noDownloadAddress);
+  display_.ShowMessageBox(lackedRoom ? ui::MessageKind::diskWriteFailed : ui::MessageKind::noDownloadAddress, {});
   return {};
 }
 
