@@ -2,9 +2,7 @@
 // source selection and the install flow over a configuration read from
 // labels, telling a recording display what they show. Every address is a
 // closed loopback port; none of these cases downloads.
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/registry_store.h"
 #include "recording_display.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,7 +30,6 @@ constexpr const char* kPendingRenames = "PendingFileRenameOperations";
 class InstallParts : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (const char* tmpdir = std::getenv("TMPDIR")) savedTmpdir = tmpdir;
     zk::installertest::useClosedServices(dir.path());
     ASSERT_EQ(configuration.loadFromFile(zk::configtest::lookupOf({{"Software_name", "Zendrik Lumivo"},
                                                                     {"Process_name", "Lumivo_NetFrameCheck.exe"},
@@ -40,15 +38,6 @@ protected:
                                                                     {"Software_id", "301"}})),
               1);
   }
-  // The next test's folder is made where this one's was made.
-  void TearDown() override {
-    if (savedTmpdir) {
-      ::setenv("TMPDIR", savedTmpdir->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
   const std::string plain = "http://127.0.0.1:9/lumivo/LumivoSetup.exe";
   const std::string delivery = "http://127.0.0.1:9/dl.files/LumivoSetup.exe";
   zk::test::TempDir dir;
@@ -56,7 +45,9 @@ protected:
   zk::installer::CWorkFolder workFolder{configuration};
   zk::installer::UninstallValues uninstallValues{configuration};
   zk::installertest::RecordingDisplay display;
-  std::optional<std::string> savedTmpdir;
+  // What a test sets (TMPDIR) is put back, so the next test's folder is made
+  // where this one's was made.
+  zk::test::ScopedEnv environment;
 };
 
 TEST_F(InstallParts, TheInstallFolderLosesTrailingSeparatorsBeforeItIsNumbered) {
@@ -116,7 +107,7 @@ TEST_F(InstallParts, AFailedFlowShowsItsBoxThenTheFailedFinishPage) {
   zk::installer::InstallFlow flow(display, configuration, workFolder, selection);
   const std::string file = dir.file("a-file");
   ASSERT_TRUE(zk::platform::writeFileAtomically(file, "x"));
-  ::setenv("TMPDIR", file.c_str(), 1);
+  environment.set("TMPDIR", file);
   EXPECT_EQ(flow.run(-1, nullptr), -1);
   EXPECT_EQ(display.calls, (Calls{"event DownloaderInfo/BeginDownload001/",
                                   "event DownloaderInfo00/DownloaderFailed/Unknown", "box 13 " + file + "/Zendrik Lumivo/",
