@@ -11,9 +11,11 @@
 #include <curl/curl.h>
 #include <string>
 
+#include "net/easy.h"
+
 namespace zk::engine {
 
-class CDownloadThread;
+class TransferTarget;
 
 class CLibcurlTool {
 public:
@@ -22,8 +24,9 @@ public:
   CLibcurlTool(const CLibcurlTool&) = delete;
   CLibcurlTool& operator=(const CLibcurlTool&) = delete;
 
-  // Fetches the bytes start..end of url into the current task of thread.
-  CURLcode httpDownloadContent(const std::string& url, int64_t start, int64_t end, CDownloadThread* thread);
+  // Fetches the bytes start..end of url into the current task of the worker
+  // behind target.
+  CURLcode httpDownloadContent(const std::string& url, int64_t start, int64_t end, TransferTarget* target);
   // A GET of url whose first (rangeEnd - rangeStart) bytes land in buffer (no
   // range is sent); with headerOnly a header request whose header text lands
   // there instead.
@@ -49,13 +52,7 @@ public:
 private:
   CURLcode applyCommonOptions(const std::string& url);
 
-  CURL* handle_ = nullptr;
+  zk::net::Easy easy_;
 };
-
-// Initialises libcurl for the process, once, before its first handle.
-void ensureCurlGlobalInit();
-
-// libcurl's write callback of a segment attempt; context is the worker.
-size_t downloadFunc(char* data, size_t size, size_t nmemb, void* context);
 
 }  // namespace zk::engine

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/curl_transfer_loop.h"
+#include "net/easy.h"
 #include "support/fault_server.h"
 #include "support/test_files.h"
 
@@ -28,16 +29,15 @@ struct Fetch {
 };
 
 void perform(CurlTransferLoop& loop, Fetch& fetch) {
-  CURL* easy = curl_easy_init();
-  ASSERT_NE(easy, nullptr);
-  curl_easy_setopt(easy, CURLOPT_URL, fetch.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_RANGE, fetch.range.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 2000L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &fetch.body);
+  zk::net::Easy easy;
+  easy.set(CURLOPT_URL, fetch.url.c_str());
+  easy.set(CURLOPT_RANGE, fetch.range.c_str());
+  easy.set(CURLOPT_NOSIGNAL, 1L);
+  easy.set(CURLOPT_TIMEOUT_MS, 2000L);
+  easy.set(CURLOPT_WRITEFUNCTION, appendBody);
+  easy.set(CURLOPT_WRITEDATA, &fetch.body);
+  ASSERT_EQ(easy.failure(), CURLE_OK);
   fetch.result = loop.perform(easy);
-  curl_easy_cleanup(easy);
 }
 
 TEST(CurlTransferLoop, EachWaitingThreadGetsItsOwnAnswer) {
