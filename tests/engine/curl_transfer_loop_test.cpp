@@ -11,6 +11,7 @@
 #include "engine/curl_transfer_loop.h"
 #include "net/easy.h"
 #include "support/fault_server.h"
+#include "support/silent_service.h"
 #include "support/test_files.h"
 
 namespace zk::engine {
@@ -74,6 +75,21 @@ TEST(CurlTransferLoop, EachWaitingThreadGetsItsOwnAnswer) {
   EXPECT_LE(stalled.body.size(), 1000u);
   EXPECT_EQ(fetches.back().result, CURLE_COULDNT_CONNECT);
   EXPECT_EQ(fetches.back().body, "");
+}
+
+// A handle that refused one of its options is answered with that refusal and
+// never reaches the server, which would hold it to its time-out.
+TEST(CurlTransferLoop, AHandleThatRefusedAnOptionIsNotRun) {
+  zk::test::SilentService server;
+  CurlTransferLoop loop;
+  ASSERT_TRUE(loop.usable());
+  zk::net::Easy easy;
+  ASSERT_EQ(easy.set(CURLOPT_URL, (server.url() + "/x").c_str()), CURLE_OK);
+  ASSERT_EQ(easy.set(CURLOPT_TIMEOUT_MS, 1000L), CURLE_OK);
+  const CURLcode refused = easy.set(CURLOPT_MAXREDIRS, -2L);
+  ASSERT_NE(refused, CURLE_OK);
+  EXPECT_EQ(loop.perform(easy), refused);
+  EXPECT_EQ(server.accepted(), 0u);
 }
 
 } // namespace

@@ -2,10 +2,8 @@
 // nginx with a self-signed certificate each one fails, and each one succeeds
 // once ZK_CA_BUNDLE names that certificate, so the failure is the
 // verification and nothing else.
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -14,6 +12,7 @@
 #include "platform/file_system.h"
 #include "report/curl_poster.h"
 #include "report/http_get.h"
+#include "support/environment_value.h"
 #include "support/nginx_server.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
@@ -21,31 +20,10 @@
 namespace zk::engine {
 namespace {
 
+using zk::test::EnvironmentValue;
 using zk::test::NginxServer;
 
 const std::string kPage = "<html><body data-dl-url='https://127.0.0.1/x'>page</body></html>\n";
-
-// Sets an environment variable for the life of the object.
-class EnvironmentValue {
-public:
-  EnvironmentValue(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvironmentValue() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  EnvironmentValue(const EnvironmentValue&) = delete;
-  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
-private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 struct Setting {
   const NginxServer& server;
