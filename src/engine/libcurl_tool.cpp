@@ -7,8 +7,8 @@
 #include "engine/curl_transfer_loop.h"
 #include "engine/segment_writer.h"
 #include "engine/transfer_target.h"
-#include "net/string_list.h"
 #include "net/policy.h"
+#include "net/string_list.h"
 
 namespace zk::engine {
 

@@ -1,6 +1,8 @@
 // A thin wrapper around one libcurl easy handle: the ranged GET of a segment
 // attempt, the header request of the size probe, a bounded page fetch, and the
-// log line for each libcurl result code.
+// log line for each libcurl result code. Protocols, TLS, proxy and time-outs
+// are those of every request (net/policy.h); the options are set through the
+// checked zk::net::Easy.
 //
 // Threads: a tool is used by one thread at a time; it lives for one attempt or
 // one request.

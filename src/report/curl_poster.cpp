@@ -1,7 +1,7 @@
 #include "report/curl_poster.h"
 
-#include "net/string_list.h"
 #include "net/policy.h"
+#include "net/string_list.h"
 #include "platform/settings.h"
 #include "report/client_log.h"
 

@@ -4,8 +4,8 @@
 #include <curl/curl.h>
 
 #include "net/easy.h"
-#include "net/string_list.h"
 #include "net/policy.h"
+#include "net/string_list.h"
 #include "platform/clock.h"
 #include "report/query_text.h"
 
