@@ -7,7 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "engine/libcurl_tool.h"
+#include "net/global_init.h"
 
 namespace zk::engine {
 
@@ -41,7 +41,7 @@ int msUntil(std::chrono::steady_clock::time_point when) {
 } // namespace
 
 CurlTransferLoop::CurlTransferLoop() {
-  ensureCurlGlobalInit();
+  zk::net::globalInit();
   multi_ = curl_multi_init();
   epoll_.reset(epoll_create1(EPOLL_CLOEXEC));
   pause_.reset(epoll_create1(EPOLL_CLOEXEC));
@@ -80,9 +80,9 @@ CurlTransferLoop::~CurlTransferLoop() {
   if (multi_ != nullptr) curl_multi_cleanup(multi_);
 }
 
-CURLcode CurlTransferLoop::perform(CURL* easy) {
-  if (!usable()) return curl_easy_perform(easy);
-  Transfer transfer{easy};
+CURLcode CurlTransferLoop::perform(zk::net::Easy& easy) {
+  if (!usable() || easy.failure() != CURLE_OK) return easy.perform();
+  Transfer transfer{&easy};
   {
     std::lock_guard guard(lock_);
     handedOver_.push_back(&transfer);
@@ -148,8 +148,8 @@ bool CurlTransferLoop::takeNewTransfers() {
   bool refused = false;
   for (Transfer* transfer : incoming) {
     CURLMcode added = CURLM_OK;
-    if (curl_easy_setopt(transfer->easy, CURLOPT_PRIVATE, transfer) != CURLE_OK) added = CURLM_BAD_EASY_HANDLE;
-    if (added == CURLM_OK) added = curl_multi_add_handle(multi_, transfer->easy);
+    if (transfer->easy->set(CURLOPT_PRIVATE, transfer) != CURLE_OK) added = CURLM_BAD_EASY_HANDLE;
+    if (added == CURLM_OK) added = curl_multi_add_handle(multi_, transfer->easy->get());
     if (added == CURLM_OK) {
       ++active_;
       continue;

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/easy.h"
 #include "platform/unique_fd.h"
 
 namespace zk::engine {
@@ -42,12 +43,13 @@ public:
   bool usable() const { return thread_.joinable(); }
 
   // Runs the transfer of easy, whose options are set, to its end and returns
-  // its result; the caller waits meanwhile.
-  CURLcode perform(CURL* easy);
+  // its result; the caller waits meanwhile. A handle that refused an option
+  // is not run: its refusal is the result.
+  CURLcode perform(zk::net::Easy& easy);
 
 private:
   struct Transfer {
-    CURL* easy;
+    zk::net::Easy* easy;
     CURLcode result = CURLE_OK;
     bool ended = false;
   };

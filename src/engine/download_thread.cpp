@@ -1,9 +1,11 @@
 #include "engine/download_thread.h"
 
+#include "engine/libcurl_tool.h"
+
 namespace zk::engine {
 
 CDownloadThread::CDownloadThread(std::mutex* lock, zk::platform::AutoResetEvent* ended, TargetFile* targetFile,
-                                 const CurlShare* curlShare, CurlTransferLoop* transferLoop,
+                                 const zk::net::Share* curlShare, CurlTransferLoop* transferLoop,
                                  const std::atomic<bool>* abandoned)
     : CThread(lock, ended), file(targetFile), share(curlShare), transfers(transferLoop), abandonedFlag(abandoned) {}
 

@@ -4,19 +4,18 @@
 
 #include <atomic>
 
-#include "engine/curl_share.h"
-#include "engine/curl_transfer_loop.h"
-#include "engine/libcurl_tool.h"
 #include "engine/segment_writer.h"
 #include "engine/target_file.h"
 #include "engine/thread.h"
+#include "engine/transfer_target.h"
+#include "net/share.h"
 
 namespace zk::engine {
 
-class CDownloadThread final : public CThread {
+class CDownloadThread final : public CThread, public TransferTarget {
 public:
   CDownloadThread(std::mutex* writeLock, zk::platform::AutoResetEvent* attemptEnded, TargetFile* file,
-                  const CurlShare* share, CurlTransferLoop* transfers, const std::atomic<bool>* abandoned);
+                  const zk::net::Share* share, CurlTransferLoop* transfers, const std::atomic<bool>* abandoned);
   ~CDownloadThread() override;
 
   // One attempt: a complete task becomes finished without a request; any
@@ -24,18 +23,14 @@ public:
   // whatever the transfer's result; the next attempt judges completeness.
   int run() override;
 
-  // Where the current attempt's answer goes; used by the libcurl callbacks.
-  SegmentWriter& segmentWriter() { return writer; }
-  // The caches the attempts of this download share (null: none).
-  CURLSH* curlShare() const { return share != nullptr ? share->handle() : nullptr; }
-  // The thread that runs the transfers of this download (null: the worker's own).
-  CurlTransferLoop* transferLoop() const { return transfers; }
-  // The download was given up: the current attempt ends at its next chunk.
-  bool abandoned() const { return abandonedFlag->load(); }
+  SegmentWriter& segmentWriter() override { return writer; }
+  CURLSH* curlShare() const override { return share != nullptr ? share->handle() : nullptr; }
+  CurlTransferLoop* transferLoop() const override { return transfers; }
+  bool abandoned() const override { return abandonedFlag->load(); }
 
 private:
   TargetFile* file;
-  const CurlShare* share;
+  const zk::net::Share* share;
   CurlTransferLoop* transfers;
   const std::atomic<bool>* abandonedFlag;
   SegmentWriter writer;

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <string>
 
-#include "engine/curl_share.h"
 #include "engine/curl_transfer_loop.h"
 #include "engine/target_file.h"
 #include "engine/thread_manager.h"
+#include "net/share.h"
 
 namespace zk::engine {
 
@@ -35,7 +35,7 @@ public:
 
 private:
   TargetFile file;
-  CurlShare share;
+  zk::net::Share share;
   // Declared after the share, so it ends before the share goes: its
   // transfers use the share's connections.
   CurlTransferLoop transfers;

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <easylogging++.h>
-#include <memory>
-#include <mutex>
 #include <string_view>
 
 #include "engine/curl_transfer_loop.h"
-#include "engine/download_thread.h"
-#include "platform/clock.h"
-#include "platform/settings.h"
-#include "report/curl_proxy.h"
+#include "engine/segment_writer.h"
+#include "engine/transfer_target.h"
+#include "net/policy.h"
+#include "net/string_list.h"
 
 namespace zk::engine {
 
@@ -48,82 +46,58 @@ size_t boundedBodyFunc(char* data, size_t size, size_t nmemb, void* context) {
 }
 
 size_t segmentHeaderFunc(char* data, size_t size, size_t nmemb, void* context) {
-  auto* thread = static_cast<CDownloadThread*>(context);
-  thread->segmentWriter().onHeaderLine(std::string_view(data, size * nmemb));
+  auto* target = static_cast<TransferTarget*>(context);
+  target->segmentWriter().onHeaderLine(std::string_view(data, size * nmemb));
   return size * nmemb;
 }
 
-long timeoutMs(uint32_t ms) { return static_cast<long>(zk::platform::clock().realDuration(ms).count()); }
-
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
+// libcurl's write callback of a segment attempt; context is the worker.
+size_t downloadFunc(char* data, size_t size, size_t nmemb, void* context) {
+  auto* target = static_cast<TransferTarget*>(context);
+  // Taking nothing ends the transfer; the writer keeps what it already took.
+  if (target->abandoned()) return 0;
+  return target->segmentWriter().onBodyChunk(data, size * nmemb);
+}
 
 } // namespace
 
-size_t downloadFunc(char* data, size_t size, size_t nmemb, void* context) {
-  auto* thread = static_cast<CDownloadThread*>(context);
-  // Taking nothing ends the transfer; the writer keeps what it already took.
-  if (thread->abandoned()) return 0;
-  return thread->segmentWriter().onBodyChunk(data, size * nmemb);
-}
+CLibcurlTool::CLibcurlTool() = default;
 
-void ensureCurlGlobalInit() {
-  static std::once_flag globalInit;
-  std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-CLibcurlTool::CLibcurlTool() {
-  ensureCurlGlobalInit();
-  handle_ = curl_easy_init();
-}
-
-CLibcurlTool::~CLibcurlTool() {
-  if (handle_ != nullptr) curl_easy_cleanup(handle_);
-}
+CLibcurlTool::~CLibcurlTool() = default;
 
 CURLcode CLibcurlTool::applyCommonOptions(const std::string& url) {
-  CURLcode code = curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-  // Addresses come from the configuration, web pages and Location headers:
-  // whatever they name, speak only HTTP, never read a local file.
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, timeoutMs(kTransferTimeoutMs));
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs(kConnectTimeoutMs));
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
-  const std::string bundle = zk::platform::caBundle();
-  if (code == CURLE_OK && !bundle.empty()) code = curl_easy_setopt(handle_, CURLOPT_CAINFO, bundle.c_str());
-  if (code == CURLE_OK) code = zk::report::applyProxy(handle_, url);
+  CURLcode code = zk::net::applyPolicy(easy_, {kConnectTimeoutMs, kTransferTimeoutMs});
+  if (code == CURLE_OK) code = zk::net::setAddress(easy_, url);
   return code;
 }
 
 CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start, int64_t end,
-                                           CDownloadThread* thread) {
-  if (handle_ == nullptr) return CURLE_FAILED_INIT;
+                                           TransferTarget* target) {
+  if (easy_.get() == nullptr) return CURLE_FAILED_INIT;
   const std::string range = std::to_string(start) + "-" + std::to_string(end);
   LOG(INFO) << " Request Range: " << range;
 
-  std::unique_ptr<curl_slist, SlistDeleter> headers(curl_slist_append(nullptr, kUserAgentHeader));
-  CURLcode code = curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers.get());
+  zk::net::StringList headers;
+  headers.append(kUserAgentHeader);
+  CURLcode code = easy_.set(CURLOPT_HTTPHEADER, headers.get());
   if (code == CURLE_OK) code = applyCommonOptions(url);
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_RANGE, range.c_str());
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, downloadFunc);
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_WRITEDATA, thread);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_RANGE, range.c_str());
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEFUNCTION, downloadFunc);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEDATA, target);
   // The status line and Content-Range tell where the body belongs.
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, segmentHeaderFunc);
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_HEADERDATA, thread);
-  if (code == CURLE_OK && thread->curlShare() != nullptr) {
-    code = curl_easy_setopt(handle_, CURLOPT_SHARE, thread->curlShare());
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_HEADERFUNCTION, segmentHeaderFunc);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_HEADERDATA, target);
+  if (code == CURLE_OK && target->curlShare() != nullptr) {
+    code = easy_.set(CURLOPT_SHARE, target->curlShare());
     // Keep a warm connection for every worker, not libcurl's default five.
-    if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_MAXCONNECTS, kSharedConnections);
+    if (code == CURLE_OK) code = easy_.set(CURLOPT_MAXCONNECTS, kSharedConnections);
   }
   if (code != CURLE_OK) {
     figureError(code);
     return code;
   }
-  CurlTransferLoop* loop = thread->transferLoop();
-  code = loop != nullptr ? loop->perform(handle_) : curl_easy_perform(handle_);
+  CurlTransferLoop* loop = target->transferLoop();
+  code = loop != nullptr ? loop->perform(easy_) : easy_.perform();
   if (code != CURLE_OK) figureError(code);
   return code;
 }
@@ -131,19 +105,19 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
 CURLcode CLibcurlTool::sendRequest(const std::string& url, int64_t rangeStart, int64_t rangeEnd, bool headerOnly,
                                    std::string& buffer) {
   buffer.clear();
-  if (handle_ == nullptr) return CURLE_FAILED_INIT;
+  if (easy_.get() == nullptr) return CURLE_FAILED_INIT;
   BoundedText target{&buffer, static_cast<size_t>(std::max<int64_t>(rangeEnd - rangeStart, 0))};
   CURLcode code = applyCommonOptions(url);
-  if (code == CURLE_OK && headerOnly) code = curl_easy_setopt(handle_, CURLOPT_NOBODY, 1L);
-  if (code == CURLE_OK && headerOnly) code = curl_easy_setopt(handle_, CURLOPT_HEADER, 1L);
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, headerWriteFunc);
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &target);
+  if (code == CURLE_OK && headerOnly) code = easy_.set(CURLOPT_NOBODY, 1L);
+  if (code == CURLE_OK && headerOnly) code = easy_.set(CURLOPT_HEADER, 1L);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEFUNCTION, headerWriteFunc);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEDATA, &target);
   if (code != CURLE_OK) {
     figureError(code);
     buffer.clear();
     return code;
   }
-  code = curl_easy_perform(handle_);
+  code = easy_.perform();
   if (code != CURLE_OK) figureError(code);
   if (headerOnly && target.cut) {
     LOG(INFO) << " [Error]: " << "Header text of " << url << " longer than " << target.limit
@@ -161,13 +135,13 @@ CURLcode CLibcurlTool::fetchSmallFile(const std::string& url, size_t limit, std:
   body.clear();
   status = 0;
   tooLarge = false;
-  if (handle_ == nullptr) return CURLE_FAILED_INIT;
+  if (easy_.get() == nullptr) return CURLE_FAILED_INIT;
   BoundedText target{&body, limit};
   CURLcode code = applyCommonOptions(url);
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, boundedBodyFunc);
-  if (code == CURLE_OK) code = curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &target);
-  if (code == CURLE_OK) code = curl_easy_perform(handle_);
-  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEFUNCTION, boundedBodyFunc);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEDATA, &target);
+  if (code == CURLE_OK) code = easy_.perform();
+  curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
   tooLarge = target.cut;
   if (code != CURLE_OK && !tooLarge) figureError(code);
   return code;

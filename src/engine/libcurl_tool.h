@@ -1,6 +1,8 @@
 // A thin wrapper around one libcurl easy handle: the ranged GET of a segment
 // attempt, the header request of the size probe, a bounded page fetch, and the
-// log line for each libcurl result code.
+// log line for each libcurl result code. Protocols, TLS, proxy and time-outs
+// are those of every request (net/policy.h); the options are set through the
+// checked zk::net::Easy.
 //
 // Threads: a tool is used by one thread at a time; it lives for one attempt or
 // one request.
@@ -11,9 +13,11 @@
 #include <curl/curl.h>
 #include <string>
 
+#include "net/easy.h"
+
 namespace zk::engine {
 
-class CDownloadThread;
+class TransferTarget;
 
 class CLibcurlTool {
 public:
@@ -22,8 +26,9 @@ public:
   CLibcurlTool(const CLibcurlTool&) = delete;
   CLibcurlTool& operator=(const CLibcurlTool&) = delete;
 
-  // Fetches the bytes start..end of url into the current task of thread.
-  CURLcode httpDownloadContent(const std::string& url, int64_t start, int64_t end, CDownloadThread* thread);
+  // Fetches the bytes start..end of url into the current task of the worker
+  // behind target.
+  CURLcode httpDownloadContent(const std::string& url, int64_t start, int64_t end, TransferTarget* target);
   // A GET of url whose first (rangeEnd - rangeStart) bytes land in buffer (no
   // range is sent); with headerOnly a header request whose header text lands
   // there instead.
@@ -49,13 +54,7 @@ public:
 private:
   CURLcode applyCommonOptions(const std::string& url);
 
-  CURL* handle_ = nullptr;
+  zk::net::Easy easy_;
 };
-
-// Initialises libcurl for the process, once, before its first handle.
-void ensureCurlGlobalInit();
-
-// libcurl's write callback of a segment attempt; context is the worker.
-size_t downloadFunc(char* data, size_t size, size_t nmemb, void* context);
 
 }  // namespace zk::engine

@@ -14,7 +14,7 @@
 #include "kit/headless_window.h"
 #include "kit/progress.h"
 #include "kit/text_markup.h"
-#include "report/curl_proxy.h"
+#include "net/proxy.h"
 #include "report/user_log.h"
 
 namespace zk::installer {
@@ -189,9 +189,9 @@ void UnattendedInstall::writeResult(int code) {
                        exit == UnattendedExit::downloadStalled;
   const CConfigure* configuration = window_->configuration();
   if (network && configuration != nullptr) {
-    const std::string proxy = report::proxyInUse(configuration->downloadUrl());
+    const std::string proxy = net::proxyInUse(configuration->downloadUrl());
     if (!proxy.empty()) {
-      writeLine(errors_, "zendrik-setup: the download went through the proxy " + report::proxyForDisplay(proxy) +
+      writeLine(errors_, "zendrik-setup: the download went through the proxy " + net::proxyForDisplay(proxy) +
                              " (see http_proxy, https_proxy and no_proxy)");
     }
   }

@@ -1,10 +1,9 @@
 #include "report/curl_poster.h"
 
-#include "platform/clock.h"
+#include "net/policy.h"
+#include "net/string_list.h"
 #include "platform/settings.h"
 #include "report/client_log.h"
-#include "report/curl_global.h"
-#include "report/curl_proxy.h"
 
 namespace zk::report {
 
@@ -13,54 +12,37 @@ namespace {
 constexpr uint32_t kConnectTimeoutMs = 15000;
 constexpr uint32_t kTotalTimeoutMs = 20000;
 
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-long realMs(uint32_t ms) { return static_cast<long>(platform::clock().realDuration(ms).count()); }
-
 } // namespace
 
 CurlPoster::CurlPoster() : cookiePath_(platform::setting("ZK_REGISTRY_DIR") + "/cloud") {
-  initCurlOnce();
-  handle_.reset(curl_easy_init());
-  CURL* h = handle_.get();
-  if (h == nullptr) {
+  if (easy_.get() == nullptr) {
     writeClientLog("Failed to create CURL connection\n");
     return;
   }
-  curl_easy_setopt(h, CURLOPT_COOKIEJAR, cookiePath_.c_str());
-  curl_easy_setopt(h, CURLOPT_COOKIEFILE, cookiePath_.c_str());
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  const std::string bundle = platform::caBundle();
-  if (!bundle.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, bundle.c_str());
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-
-  CURLcode code = curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, realMs(kConnectTimeoutMs));
+  CURLcode code = easy_.set(CURLOPT_COOKIEJAR, cookiePath_.c_str());
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_COOKIEFILE, cookiePath_.c_str());
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_ACCEPT_ENCODING, "");
+  if (code == CURLE_OK) code = net::applyPolicy(easy_, {kConnectTimeoutMs, kTotalTimeoutMs});
   if (code != CURLE_OK) {
-    writeClientLog("Failed to set connection time out [%d]\n", code);
+    // Of these steps only the time-outs have a message of their own.
+    if (easy_.failedOption() == CURLOPT_CONNECTTIMEOUT_MS) {
+      writeClientLog("Failed to set connection time out [%d]\n", code);
+    } else if (easy_.failedOption() == CURLOPT_TIMEOUT_MS) {
+      writeClientLog("Failed to set time out [%d]\n", code);
+    }
     return;
   }
-  code = curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, realMs(kTotalTimeoutMs));
-  if (code != CURLE_OK) {
-    writeClientLog("Failed to set time out [%d]\n", code);
-    return;
-  }
-  code = curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+  code = easy_.set(CURLOPT_WRITEFUNCTION, onBody);
   if (code != CURLE_OK) {
     writeClientLog("Failed to set CURLOPT_WRITEFUNCTION [%d]\n", code);
     return;
   }
-  code = curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+  code = easy_.set(CURLOPT_WRITEDATA, this);
   if (code != CURLE_OK) {
     writeClientLog("Failed to set CURLOPT_WRITEDATA [%d]\n", code);
     return;
   }
-  code = curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  code = easy_.set(CURLOPT_FOLLOWLOCATION, 1L);
   if (code != CURLE_OK) writeClientLog("Failed to CURLOPT_FOLLOWLOCATION [%d]\n", code);
 }
 
@@ -74,16 +56,12 @@ size_t CurlPoster::onBody(char* data, size_t size, size_t count, void* context) 
 int CurlPoster::post(const std::string& url, const std::string& header, const std::string& body) {
   reply_.clear();
   status_ = 200;
-  CURL* h = handle_.get();
-  if (h == nullptr) return CURLE_FAILED_INIT;
-  CURLcode code = curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  if (code == CURLE_OK) code = applyProxy(h, url);
+  CURLcode code = net::setAddress(easy_, url);
   if (code != CURLE_OK) return code;
 
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  net::StringList headers;
   if (!header.empty()) {
-    headers.reset(curl_slist_append(nullptr, header.c_str()));
-    code = headers ? curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) : CURLE_OUT_OF_MEMORY;
+    code = headers.append(header.c_str()) ? easy_.set(CURLOPT_HTTPHEADER, headers.get()) : CURLE_OUT_OF_MEMORY;
     if (code != CURLE_OK) {
       writeClientLog("Failed to set CURLOPT_HTTPHEADER [%d]\n", code);
       return code;
@@ -91,30 +69,30 @@ int CurlPoster::post(const std::string& url, const std::string& header, const st
   }
   // The list lives for this request only.
   struct HeaderReset {
-    CURL* handle;
+    net::Easy& easy;
     bool set;
     ~HeaderReset() {
-      if (set) curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+      if (set) easy.set(CURLOPT_HTTPHEADER, nullptr);
     }
-  } reset{h, static_cast<bool>(headers)};
+  } reset{easy_, headers.get() != nullptr};
 
-  code = curl_easy_setopt(h, CURLOPT_POST, 1L);
+  code = easy_.set(CURLOPT_POST, 1L);
   if (code != CURLE_OK) {
     writeClientLog("Failed to set CURLOPT_POST [%d]\n", code);
     return code;
   }
-  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  code = curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  code = easy_.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_COPYPOSTFIELDS, body.c_str());
   if (code != CURLE_OK) {
     writeClientLog("Failed to set CURLOPT_POSTFIELDS [%d]\n", code);
     return code;
   }
-  code = curl_easy_perform(h);
+  code = easy_.perform();
   if (code != CURLE_OK) {
     writeClientLog("Failed to perform request [%d]\n", code);
     return code;
   }
-  code = curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status_);
+  code = curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status_);
   if (code != CURLE_OK) {
     writeClientLog("Failed to perform request [%d]\n", code);
     return code;

@@ -3,19 +3,20 @@
 // One libcurl easy handle, set up once at construction and reused for every
 // POST, so a connection to the collector can stay open between hits. Set-up,
 // in order: the handle; the cookie jar and cookie file "cloud" in the
-// registry store's folder (ZK_REGISTRY_DIR); TLS peer and host verification
-// (ZK_CA_BUNDLE when set); every content encoding libcurl can decode; a 15 s
+// registry store's folder (ZK_REGISTRY_DIR); every content encoding libcurl
+// can decode; the policy of every request (net/policy.h) with a 15 s
 // connect and a 20 s total time-out (clock seconds, platform/clock.h); the
-// body callback; redirects followed (http and https only). A failing step
-// writes its message to the client log (client_log.h) and ends the set-up;
-// later POSTs then fail in libcurl and answer its code.
+// body callback; redirects followed. A failing step writes its message to
+// the client log (client_log.h) and ends the set-up; the handle is then
+// unusable and every later POST answers the code of that step.
 //
 // Threads: one thread at a time per object (the owner's).
 #pragma once
 
 #include <curl/curl.h>
-#include <memory>
 #include <string>
+
+#include "net/easy.h"
 
 namespace zk::report {
 
@@ -37,15 +38,12 @@ public:
   const std::string& reply() const { return reply_; }
 
 private:
-  struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-  };
   static size_t onBody(char* data, size_t size, size_t count, void* context);
 
   std::string cookiePath_;
   std::string reply_;
   long status_ = 200;
-  std::unique_ptr<CURL, EasyDeleter> handle_;
+  net::Easy easy_;
 };
 
 } // namespace zk::report

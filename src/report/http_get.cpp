@@ -2,12 +2,11 @@
 
 #include <cstdio>
 #include <curl/curl.h>
-#include <memory>
 
+#include "net/easy.h"
+#include "net/policy.h"
+#include "net/string_list.h"
 #include "platform/clock.h"
-#include "platform/settings.h"
-#include "report/curl_global.h"
-#include "report/curl_proxy.h"
 #include "report/query_text.h"
 
 namespace zk::report {
@@ -22,13 +21,6 @@ constexpr const char* kHeaderLines[] = {
     "Accept-Language: zh-cn",
     "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)",
     "Pragma: no-cache",
-};
-
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
 struct Transfer {
@@ -68,61 +60,45 @@ int onProgress(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, cur
   return (now - transfer->lastProgress) > kReceiveTimeoutMs ? 1 : 0;
 }
 
-long realMs(uint32_t ms) { return static_cast<long>(platform::clock().realDuration(ms).count()); }
-
 } // namespace
 
 int httpGet(const std::string& url, std::string& reply) {
-  initCurlOnce();
-  const std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-  if (!handle) {
+  net::Easy easy;
+  if (easy.get() == nullptr) {
     std::fputs("Internet Open Fail!\n\r", stdout);
     return -1;
   }
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  net::StringList headers;
   for (const char* line : kHeaderLines) {
-    curl_slist* extended = curl_slist_append(headers.get(), line);
-    if (extended == nullptr) {
+    if (!headers.append(line)) {
       std::fputs("Internet Open Fail!\n\r", stdout);
       return -1;
     }
-    headers.release();
-    headers.reset(extended);
   }
 
-  Transfer transfer{handle.get(), &reply};
+  Transfer transfer{easy.get(), &reply};
   const std::string escaped = escapeForRequestLine(url);
-  const std::string bundle = platform::caBundle();
-  CURL* h = handle.get();
-  CURLcode code = curl_easy_setopt(h, CURLOPT_URL, escaped.c_str());
-  if (code == CURLE_OK) code = applyProxy(h, escaped);
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  // The receive time-out is measured by onProgress, not by libcurl.
+  CURLcode code = net::applyPolicy(easy, {kConnectTimeoutMs});
+  if (code == CURLE_OK) code = net::setAddress(easy, escaped);
+  if (code == CURLE_OK) code = easy.set(CURLOPT_HTTPHEADER, headers.get());
   // Sends "Accept-Encoding: gzip, deflate" and decodes what comes back.
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-  // The service's address comes from a file on the network: never let it
-  // name a local file or another protocol.
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (code == CURLE_OK && !bundle.empty()) code = curl_easy_setopt(h, CURLOPT_CAINFO, bundle.c_str());
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, realMs(kConnectTimeoutMs));
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-  if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  if (code == CURLE_OK) code = easy.set(CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  if (code == CURLE_OK) code = easy.set(CURLOPT_FOLLOWLOCATION, 1L);
+  if (code == CURLE_OK) code = easy.set(CURLOPT_MAXREDIRS, 10L);
+  if (code == CURLE_OK) code = easy.set(CURLOPT_NOPROGRESS, 0L);
+  if (code == CURLE_OK) code = easy.set(CURLOPT_XFERINFOFUNCTION, onProgress);
+  if (code == CURLE_OK) code = easy.set(CURLOPT_XFERINFODATA, &transfer);
+  if (code == CURLE_OK) code = easy.set(CURLOPT_WRITEFUNCTION, onBody);
+  if (code == CURLE_OK) code = easy.set(CURLOPT_WRITEDATA, &transfer);
   if (code != CURLE_OK) {
     std::fputs("can not open the URL!", stdout);
     return -1;
   }
 
-  code = curl_easy_perform(h);
+  code = easy.perform();
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
   if (status == 0) {
     std::fputs("can not open the URL!", stdout);
     return -1;

@@ -6,9 +6,8 @@
 // compressed answer is decoded before it is appended. The connection must be
 // made within 6000 ms and the answer may pause for at most 6000 ms between
 // received pieces (both clock milliseconds, see platform/clock.h). Redirects
-// are followed (http and https only); TLS peers are always verified
-// (ZK_CA_BUNDLE names the CA bundle when set); the proxy of the environment
-// is used (curl_proxy.h).
+// are followed; protocols, TLS verification and the proxy are those of every
+// request (net/policy.h).
 //
 // The address is escaped for the request line first (escapeForRequestLine in
 // query_text.h), so a raw text in the query reaches the server intact.

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/curl_transfer_loop.h"
+#include "net/easy.h"
 #include "support/fault_server.h"
+#include "support/silent_service.h"
 #include "support/test_files.h"
 
 namespace zk::engine {
@@ -28,16 +30,15 @@ struct Fetch {
 };
 
 void perform(CurlTransferLoop& loop, Fetch& fetch) {
-  CURL* easy = curl_easy_init();
-  ASSERT_NE(easy, nullptr);
-  curl_easy_setopt(easy, CURLOPT_URL, fetch.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_RANGE, fetch.range.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 2000L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &fetch.body);
+  zk::net::Easy easy;
+  easy.set(CURLOPT_URL, fetch.url.c_str());
+  easy.set(CURLOPT_RANGE, fetch.range.c_str());
+  easy.set(CURLOPT_NOSIGNAL, 1L);
+  easy.set(CURLOPT_TIMEOUT_MS, 2000L);
+  easy.set(CURLOPT_WRITEFUNCTION, appendBody);
+  easy.set(CURLOPT_WRITEDATA, &fetch.body);
+  ASSERT_EQ(easy.failure(), CURLE_OK);
   fetch.result = loop.perform(easy);
-  curl_easy_cleanup(easy);
 }
 
 TEST(CurlTransferLoop, EachWaitingThreadGetsItsOwnAnswer) {
@@ -74,6 +75,21 @@ TEST(CurlTransferLoop, EachWaitingThreadGetsItsOwnAnswer) {
   EXPECT_LE(stalled.body.size(), 1000u);
   EXPECT_EQ(fetches.back().result, CURLE_COULDNT_CONNECT);
   EXPECT_EQ(fetches.back().body, "");
+}
+
+// A handle that refused one of its options is answered with that refusal and
+// never reaches the server, which would hold it to its time-out.
+TEST(CurlTransferLoop, AHandleThatRefusedAnOptionIsNotRun) {
+  zk::test::SilentService server;
+  CurlTransferLoop loop;
+  ASSERT_TRUE(loop.usable());
+  zk::net::Easy easy;
+  ASSERT_EQ(easy.set(CURLOPT_URL, (server.url() + "/x").c_str()), CURLE_OK);
+  ASSERT_EQ(easy.set(CURLOPT_TIMEOUT_MS, 1000L), CURLE_OK);
+  const CURLcode refused = easy.set(CURLOPT_MAXREDIRS, -2L);
+  ASSERT_NE(refused, CURLE_OK);
+  EXPECT_EQ(loop.perform(easy), refused);
+  EXPECT_EQ(server.accepted(), 0u);
 }
 
 } // namespace

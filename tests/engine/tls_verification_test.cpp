@@ -2,7 +2,6 @@
 // nginx with a self-signed certificate each one fails, and each one succeeds
 // once ZK_CA_BUNDLE names that certificate, so the failure is the
 // verification and nothing else.
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

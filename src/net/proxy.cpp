@@ -1,11 +1,11 @@
-#include "report/curl_proxy.h"
+#include "net/proxy.h"
 
 #include <cctype>
 #include <cstdlib>
 
 #include "platform/settings.h"
 
-namespace zk::report {
+namespace zk::net {
 
 namespace {
 
@@ -94,18 +94,18 @@ std::string proxyForDisplay(std::string_view proxy) {
   return std::string(proxy.substr(0, hostStart)) + std::string(proxy.substr(at + 1));
 }
 
-CURLcode applyProxy(CURL* handle, std::string_view url) {
+CURLcode applyProxy(Easy& easy, std::string_view url) {
   const ProxyChoice choice = chooseProxy(url);
   const std::string bundle = platform::caBundle();
   // A handle is used for more than one address: a part this address does
   // not need goes back to libcurl's default instead of staying from before.
   auto textOrDefault = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
-  CURLcode code = curl_easy_setopt(handle, CURLOPT_PROXY, textOrDefault(choice.proxy));
+  CURLcode code = easy.set(CURLOPT_PROXY, textOrDefault(choice.proxy));
   // The bundle is one setting for the whole run, never reset: libcurl's
   // default is the system's store, which a reset would not bring back.
-  if (code == CURLE_OK && !bundle.empty()) code = curl_easy_setopt(handle, CURLOPT_PROXY_CAINFO, bundle.c_str());
-  if (code == CURLE_OK) code = curl_easy_setopt(handle, CURLOPT_NOPROXY, textOrDefault(choice.noProxy));
+  if (code == CURLE_OK && !bundle.empty()) code = easy.set(CURLOPT_PROXY_CAINFO, bundle.c_str());
+  if (code == CURLE_OK) code = easy.set(CURLOPT_NOPROXY, textOrDefault(choice.noProxy));
   return code;
 }
 
-} // namespace zk::report
+} // namespace zk::net

@@ -8,7 +8,7 @@
 // is no CGI program, and desktop environments and many company set-ups
 // export only the upper-case forms, so the choice is made here, once, and
 // handed to libcurl explicitly: every handle (engine, page fetch, web-log,
-// analytics) calls applyProxy with the address it requests.
+// analytics) gets it from setAddress (policy.h) with the address it requests.
 //
 // The proxy is chosen by the address's scheme: <scheme>_proxy, else
 // all_proxy. An HTTPS address goes through the proxy as a CONNECT tunnel,
@@ -25,7 +25,9 @@
 #include <string>
 #include <string_view>
 
-namespace zk::report {
+#include "net/easy.h"
+
+namespace zk::net {
 
 struct ProxyChoice {
   std::string proxy;   // empty: no proxy
@@ -52,10 +54,10 @@ std::string proxyInUse(std::string_view url, const EnvironmentLookup& environmen
 // "http://host:3128").
 std::string proxyForDisplay(std::string_view proxy);
 
-// Sets CURLOPT_PROXY and CURLOPT_NOPROXY on handle from chooseProxy(url),
+// Sets CURLOPT_PROXY and CURLOPT_NOPROXY on easy from chooseProxy(url),
 // and the CA bundle of ZK_CA_BUNDLE (when set) for a proxy reached over
 // TLS. A proxy or no_proxy list the choice leaves empty is reset to
 // libcurl's default, which then finds none either.
-CURLcode applyProxy(CURL* handle, std::string_view url);
+CURLcode applyProxy(Easy& easy, std::string_view url);
 
-} // namespace zk::report
+} // namespace zk::net

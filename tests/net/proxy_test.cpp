@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <map>
 
-#include "report/curl_proxy.h"
+#include "net/proxy.h"
 
 namespace {
 
-using zk::report::chooseProxy;
-using zk::report::ProxyChoice;
+using zk::net::chooseProxy;
+using zk::net::ProxyChoice;
 
 TEST(ChooseProxy, TakesTheVariablesADesktopSets) {
   const struct {
@@ -68,7 +68,7 @@ TEST(ChooseProxy, TheProxyInUseLeavesOutTheHostsOfNoProxy) {
       {"http://127.0.0.2/a", "127.0.0.1", "http://p:3128"},
   };
   for (const auto& c : cases) {
-    const std::string inUse = zk::report::proxyInUse(c.url, [&](const char* name) -> std::string {
+    const std::string inUse = zk::net::proxyInUse(c.url, [&](const char* name) -> std::string {
       if (std::string(name) == "http_proxy") return "http://p:3128";
       if (std::string(name) == "no_proxy") return c.noProxy;
       return "";
@@ -85,7 +85,7 @@ TEST(ChooseProxy, ShownWithoutItsPassword) {
       {"user:p%40ss@proxy.corp", "proxy.corp"},
       {"http://proxy.corp:3128", "http://proxy.corp:3128"},
   };
-  for (const auto& [proxy, shown] : cases) EXPECT_EQ(zk::report::proxyForDisplay(proxy), shown) << proxy;
+  for (const auto& [proxy, shown] : cases) EXPECT_EQ(zk::net::proxyForDisplay(proxy), shown) << proxy;
 }
 
 } // namespace
