@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "installer/announced_url.h"
 #include "fuzz_check.h"
+#include "installer/announced_url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view page(reinterpret_cast<const char*>(data), size);

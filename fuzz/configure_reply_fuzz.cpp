@@ -12,8 +12,8 @@
 #include <easylogging++.h>
 #include <string>
 
-#include "installer/configure.h"
 #include "fuzz_check.h"
+#include "installer/configure.h"
 #include "report/report_exports.h"
 
 namespace {

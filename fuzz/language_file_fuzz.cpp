@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "language/language_file.h"
 #include "fuzz_check.h"
 #include "kit/skin_package.h"
+#include "language/language_file.h"
 #include "memory_zip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,16 +10,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 #include "engine/download_task.h"
-#include "fuzz_check.h"
 #include "engine/segment_writer.h"
 #include "engine/target_file.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -105,12 +105,15 @@ Answer makeAnswer(Input& in, const zk::engine::DownloadTask& task) {
     switch (rangeForm) {
     case 0: rangeTotal = planned; break;
     case 1: rangeTotal = planned + 1; break;
-    case 2: answer.lines.push_back("Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/*"); break;
+    case 2:
+      answer.lines.push_back("Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/*");
+      break;
     case 3: answer.lines.push_back("Content-Range: bytes */" + std::to_string(planned)); break;
-    case 4: answer.lines.push_back("content-range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
-                                   std::to_string(planned));
-            rangeTotal = -planned; // told in lower case: still the truth
-            break;
+    case 4:
+      answer.lines.push_back("content-range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                             std::to_string(planned));
+      rangeTotal = -planned; // told in lower case: still the truth
+      break;
     default: break;
     }
     if (rangeTotal > 0) {
@@ -133,7 +136,8 @@ Answer makeAnswer(Input& in, const zk::engine::DownloadTask& task) {
   if (transfer == 2) answer.lines.push_back("Transfer-Encoding: gzip, chunked");
   for (uint32_t n = in.number(3); n > 0; --n) answer.lines.push_back("X-Edge-" + std::to_string(n) + ": " + in.text());
   // Header lines come in any order.
-  for (size_t i = answer.lines.size(); i > 1; --i) std::swap(answer.lines[i - 1], answer.lines[in.number(static_cast<uint32_t>(i))]);
+  for (size_t i = answer.lines.size(); i > 1; --i)
+    std::swap(answer.lines[i - 1], answer.lines[in.number(static_cast<uint32_t>(i))]);
 
   const bool plain = coding <= 1 && transfer != 2;
   if (status == 206 && plain && (rangeTotal == planned || rangeTotal == -planned)) {
@@ -165,8 +169,8 @@ void feed(zk::engine::SegmentWriter& writer, Input& in, const Answer& answer) {
   writer.onHeaderLine("\r\n");
   std::vector<char> piece;
   for (int64_t sent = 0; sent < answer.bodyLength;) {
-    const auto size =
-        static_cast<int64_t>(std::min<uint32_t>(1 + in.number(kSegment), static_cast<uint32_t>(answer.bodyLength - sent)));
+    const auto size = static_cast<int64_t>(
+        std::min<uint32_t>(1 + in.number(kSegment), static_cast<uint32_t>(answer.bodyLength - sent)));
     piece.resize(static_cast<size_t>(size));
     for (int64_t i = 0; i < size; ++i) {
       const int64_t offset = answer.base + sent + i;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_check.h"
 #include "engine/task_file.h"
+#include "fuzz_check.h"
 
 using zk::engine::taskfile::TaskFileContent;
 using zk::engine::taskfile::TaskRecord;

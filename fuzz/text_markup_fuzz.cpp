@@ -8,8 +8,7 @@
 #include "kit/text_markup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const zk::kit::StyledText styled =
-      zk::kit::parseMarkup(std::string_view(reinterpret_cast<const char*>(data), size));
+  const zk::kit::StyledText styled = zk::kit::parseMarkup(std::string_view(reinterpret_cast<const char*>(data), size));
   ZK_FUZZ_CHECK(styled.plain.size() <= size);
   size_t covered = 0;
   for (const zk::kit::TextRun& run : styled.runs) {

@@ -4,22 +4,22 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <unistd.h>
 #include <cstdio>
 #include <easylogging++.h>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 #include "installer/install_ui_mainwnd.h"
-#include "language/language_table.h"
-#include "language/ui_language.h"
 #include "installer/unattended_exit.h"
 #include "installer/unattended_install.h"
 #include "kit/embedded_package.h"
 #include "kit/gtk_host.h"
 #include "kit/headless_host.h"
+#include "language/language_table.h"
+#include "language/ui_language.h"
 #include "platform/console.h"
 #include "platform/single_instance.h"
 #include "report/log_setup.h"
@@ -96,8 +96,8 @@ int runWindow(platform::SingleInstance& instance) {
       window.showWindow(true, true);
     });
   });
-  LOG(INFO) << " [Single Instance]: " << (instance.serving() ? "answering present requests at "
-                                                                : "cannot answer present requests at ")
+  LOG(INFO) << " [Single Instance]: "
+            << (instance.serving() ? "answering present requests at " : "cannot answer present requests at ")
             << instance.socketPath();
   return endRun(window, host->run());
 }

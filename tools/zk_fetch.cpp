@@ -22,11 +22,11 @@
 #include <string>
 
 #include "engine/download_impl.h"
-#include "platform/clock.h"
 #include "engine/progress_sink.h"
-#include "report/event_sink.h"
 #include "engine/signature_check.h"
 #include "engine/signing_keys.h"
+#include "platform/clock.h"
+#include "report/event_sink.h"
 
 namespace {
 
@@ -43,8 +43,9 @@ struct Options {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: zk-fetch URL FILE [--workers N] [--md5 HEX] [--sig-key PEM] [--log FILE] "
-                       "[--verbose]\n");
+  std::fprintf(stderr,
+               "usage: zk-fetch URL FILE [--workers N] [--md5 HEX] [--sig-key PEM] [--log FILE] "
+               "[--verbose]\n");
   return 64;
 }
 
@@ -156,8 +157,9 @@ int main(int argc, char** argv) {
   engine::progressSink = nullptr;
   zk::report::setEventSink(nullptr);
   if (result == engine::CDownLoadImpl::kDiskWriteFailed) {
-    std::fprintf(stderr, "zk-fetch: cannot write %s: the disk is full or failing (the log names the error); "
-                         "run again once it can be written to resume\n",
+    std::fprintf(stderr,
+                 "zk-fetch: cannot write %s: the disk is full or failing (the log names the error); "
+                 "run again once it can be written to resume\n",
                  options.file.c_str());
   }
   if (result != engine::CDownLoadImpl::kComplete) return exitCodeFor(result);
@@ -169,7 +171,8 @@ int main(int argc, char** argv) {
       return 5;
     }
     if (check != 1) {
-      std::fprintf(stderr, "zk-fetch: MD5 check failed: %s\n", std::strerror(check % engine::CDownLoadImpl::kErrnoOffset));
+      std::fprintf(stderr, "zk-fetch: MD5 check failed: %s\n",
+                   std::strerror(check % engine::CDownLoadImpl::kErrnoOffset));
       return 6;
     }
     std::fprintf(stderr, "zk-fetch: MD5 verified\n");

@@ -149,7 +149,8 @@ bool parse(int argc, char** argv, Options& options) {
       const auto equals = value.find('=');
       const auto dot = value.substr(0, equals).find('.');
       if (equals == std::string::npos || dot == std::string::npos) return false;
-      options.assignments.push_back({value.substr(0, dot), value.substr(dot + 1, equals - dot - 1), value.substr(equals + 1)});
+      options.assignments.push_back(
+          {value.substr(0, dot), value.substr(dot + 1, equals - dot - 1), value.substr(equals + 1)});
     } else if (!arg.starts_with("--") && options.layout.empty()) {
       options.layout = arg;
     } else {
@@ -165,8 +166,7 @@ int grabScreen(const std::string& file) {
     return 2;
   }
   GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* shot =
-      gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
   const bool saved = shot && gdk_pixbuf_save(shot, file.c_str(), "png", nullptr, nullptr);
   if (shot) g_object_unref(shot);
   if (!saved) std::fprintf(stderr, "zk-kitview: cannot save %s\n", file.c_str());

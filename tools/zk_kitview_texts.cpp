@@ -49,7 +49,8 @@ bool applyLanguage(const kit::SkinPackage& package, kit::WindowCore& window, int
   const Language& language = kLanguages[index];
   if (kit::Control* holder = window.findControl(language.licence)) {
     if (kit::Control* text = window.findControl("license_text")) text->setText(holder->text());
-    if (kit::Control* layout = window.findControl("license_text_layout")) layout->setFixedHeight(language.licenceHeight);
+    if (kit::Control* layout = window.findControl("license_text_layout"))
+      layout->setFixedHeight(language.licenceHeight);
   }
   kit::BuiltLayout texts;
   if (kit::LayoutBuilder(package).build(language.file, texts) != kit::BuildResult::ok) return false;

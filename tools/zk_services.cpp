@@ -93,9 +93,10 @@ constexpr const char* kDemoConfiguration = R"(<?xml version="1.0" encoding="UTF-
 )";
 
 // A 1x1 transparent GIF, as a collector answers a hit.
-const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\x00\x00\x00"
-                       "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
-                       43);
+const std::string kGif(
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\x00\x00\x00"
+    "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+    43);
 
 enum class Fault { none, cut, status500, empty, html, nosuccess };
 
@@ -119,20 +120,11 @@ std::string escapeField(const std::string& text) {
   out.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    default:
-      out += c;
+    case '\\': out += "\\\\"; break;
+    case '\t': out += "\\t"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    default: out += c;
     }
   }
   return out;
@@ -207,10 +199,11 @@ public:
     } else if (overrideFor(path, reply)) {
       response.set_content(reply, "text/plain");
     } else if (path == "/csv") {
-      response.set_content("success,Switzerland,CH,ZH,Zurich,Zurich,8001,47.3769,8.5417,Europe/Zurich,"
-                           "Example Net,Example Org,AS64496 Example Net," +
-                               request.remote_addr,
-                           "text/plain");
+      response.set_content(
+          "success,Switzerland,CH,ZH,Zurich,Zurich,8001,47.3769,8.5417,Europe/Zurich,"
+          "Example Net,Example Org,AS64496 Example Net," +
+              request.remote_addr,
+          "text/plain");
     } else if (path == kAddressFilePath) {
       response.set_content(address_, "text/plain");
     } else if (path == "/AddUserInfo") {
@@ -290,14 +283,11 @@ private:
       response.status = 500;
       response.set_content("<html><body>Internal Server Error</body></html>", "text/html");
       break;
-    case Fault::empty:
-      response.set_content("", "text/plain");
-      break;
+    case Fault::empty: response.set_content("", "text/plain"); break;
     case Fault::html:
       response.set_content("<html><head><title>Hello</title></head><body>Not an image</body></html>", "text/html");
       break;
-    default:
-      break;
+    default: break;
     }
   }
 

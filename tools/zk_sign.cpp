@@ -24,10 +24,10 @@
 #include <unistd.h>
 
 #include "engine/file_digest.h"
-#include "platform/file_system.h"
 #include "engine/signature_check.h"
 #include "engine/signature_text.h"
 #include "engine/signing_keys.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -135,7 +135,8 @@ int verify(const std::string& publicPath, const std::string& file) {
   std::string text;
   switch (zk::platform::readSmallFile(sigPath, engine::kSignatureTextLimit, text)) {
   case zk::platform::FileRead::ok: break;
-  case zk::platform::FileRead::missing: return fail(sigPath + ": " + engine::describe(engine::SignatureVerdict::missing), kNotVerified);
+  case zk::platform::FileRead::missing:
+    return fail(sigPath + ": " + engine::describe(engine::SignatureVerdict::missing), kNotVerified);
   case zk::platform::FileRead::unusable:
     return fail(sigPath + ": " + engine::describe(engine::SignatureVerdict::unreadable), kNotVerified);
   case zk::platform::FileRead::failed: return fail("cannot read " + sigPath, kFileError);

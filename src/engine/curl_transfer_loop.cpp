@@ -235,4 +235,4 @@ int CurlTransferLoop::timerCallback(CURLM*, long timeoutMs, void* self) {
   return 0;
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -92,4 +92,4 @@ private:
   std::thread thread_;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -4,9 +4,9 @@
 
 #include "engine/download_speed.h"
 #include "engine/downloader.h"
+#include "engine/progress_sink.h"
 #include "platform/clock.h"
 #include "platform/connectivity.h"
-#include "engine/progress_sink.h"
 #include "report/event_sink.h"
 
 namespace zk::engine {
@@ -102,4 +102,4 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   }
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -16,10 +16,10 @@ class CDownLoadImpl {
 public:
   // Results of SuperDownloadFile.
   enum : int {
-    kComplete = 1,      // the file holds the whole content
-    kFailed = -1,       // could not start, or stopped short
-    kNoNetwork = -2,    // the system reports no network connection
-    kStalled = -3,      // the downloaded byte count did not grow for 30 s
+    kComplete = 1,         // the file holds the whole content
+    kFailed = -1,          // could not start, or stopped short
+    kNoNetwork = -2,       // the system reports no network connection
+    kStalled = -3,         // the downloaded byte count did not grow for 30 s
     kTooManyRequests = -4, // content-delivery address, more than 3 requests per segment
     // The target file could not be written (disk full, I/O error), or its
     // file system has too little free space for it. Not -5, which the
@@ -47,4 +47,4 @@ public:
   static bool isContentDeliveryAddress(const std::string& url);
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -25,4 +25,4 @@ std::string averageSpeedText(const DownloadInfo& info) {
   return formatSpeed(std::trunc(average * 100) / 100);
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

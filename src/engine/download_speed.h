@@ -29,4 +29,4 @@ std::string formatSpeed(double megabytesPerSecond);
 // The average speed of a sample in MB/s, cut to two decimals, as text.
 std::string averageSpeedText(const DownloadInfo& info);
 
-}  // namespace zk::engine
+} // namespace zk::engine

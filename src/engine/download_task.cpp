@@ -6,4 +6,4 @@ bool DownloadTask::isComplete() const {
   return DownloadedPos.load() == EndPos && (lastSegment || endByteWritten.load());
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

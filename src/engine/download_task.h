@@ -62,4 +62,4 @@ struct DownloadTask {
   bool isComplete() const;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -76,4 +76,4 @@ private:
   bool lackedRoom_ = false;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -27,4 +27,4 @@ int CDownloadThread::run() {
   return 1;
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

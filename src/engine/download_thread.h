@@ -36,4 +36,4 @@ private:
   SegmentWriter writer;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -10,7 +10,8 @@ CDownloadThreadManager::~CDownloadThreadManager() { joinWorkers(); }
 
 int CDownloadThreadManager::createThreads(int n) {
   if (!file.open(localPath)) return 0;
-  for (int i = 0; i < n; ++i) addWorker(std::make_unique<CDownloadThread>(writeLock, &activity, &file, &share, &transfers, &abandoned_));
+  for (int i = 0; i < n; ++i)
+    addWorker(std::make_unique<CDownloadThread>(writeLock, &activity, &file, &share, &transfers, &abandoned_));
   return n;
 }
 
@@ -18,4 +19,4 @@ bool CDownloadThreadManager::syncTargetFile() { return file.sync(); }
 
 bool CDownloadThreadManager::truncateTargetFile() { return file.resize(0); }
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -43,4 +43,4 @@ private:
   std::atomic<bool> abandoned_{false}; // set by the owner, read by the workers' transfers
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -9,10 +9,7 @@
 
 namespace zk::engine {
 
-
-int64_t DownloadInfo::getAverageSpeed() const {
-  return downloadTime == 0 ? 0 : (downloadedSize / downloadTime) * 1000;
-}
+int64_t DownloadInfo::getAverageSpeed() const { return downloadTime == 0 ? 0 : (downloadedSize / downloadTime) * 1000; }
 
 CDownloader::CDownloader(std::string url_, std::string localPath_, std::string taskFilePath_, int threadCount_)
     : url(std::move(url_)), localPath(std::move(localPath_)), taskFilePath(std::move(taskFilePath_)),
@@ -33,7 +30,8 @@ errorcode CDownloader::downloadInit() {
   if (threads.createThreads(threadCount) == 0) return EC_OPEN_FILE_FAIL;
   const errorcode result = tasks.loadDownloadTask();
   if (result != EC_SUCCESS) {
-    LOG(INFO) << " [Error]: " << "error to loadDownloadTask";
+    LOG(INFO) << " [Error]: "
+              << "error to loadDownloadTask";
     return result;
   }
   // Bytes of an earlier, different download must not survive in the file.
@@ -100,17 +98,16 @@ int CDownloader::downloaderThread() {
   int saves = 0;
   for (;;) {
     switch (state.load()) {
-    case DOWNLOAD_WAIT:
-      threads.waitForActivity(kRunPassMs);
-      break;
+    case DOWNLOAD_WAIT: threads.waitForActivity(kRunPassMs); break;
     case DOWNLOAD_RUN: {
       if (const int error = threads.targetWriteError(); error != 0) {
         // A disk that refused bytes refuses the next ones too: asking the
         // server for them again would only load it. The download stops like
         // one stopped by its owner, so the resume state is saved for a run
         // after space is freed.
-        LOG(INFO) << " [Error]: " << "Cannot write " << localPath << ": " << std::strerror(error)
-                  << " (errno " << error << "), the download stops";
+        LOG(INFO) << " [Error]: "
+                  << "Cannot write " << localPath << ": " << std::strerror(error) << " (errno " << error
+                  << "), the download stops";
         int32_t expected = DOWNLOAD_RUN;
         state.compare_exchange_strong(expected, DOWNLOAD_STOP);
         break;
@@ -146,12 +143,14 @@ int CDownloader::downloaderThread() {
         break;
       }
       if (!tasks.allTasksFinished()) {
-        LOG(INFO) << " Stopping Download," << "Mission Failed";
+        LOG(INFO) << " Stopping Download,"
+                  << "Mission Failed";
         saveTaskFile(SaveMode::beforeReturning);
       }
       threads.stopIdleThreads();
       updateDownloadInfo();
-      LOG(INFO) << " Stopping Download," << "Update DownloadInfo";
+      LOG(INFO) << " Stopping Download,"
+                << "Update DownloadInfo";
       saveTaskFile(SaveMode::beforeReturning);
       LOG(INFO) << " Download Stopped！";
       controlEnded = true;
@@ -160,4 +159,4 @@ int CDownloader::downloaderThread() {
   }
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -32,10 +32,10 @@
 namespace zk::engine {
 
 struct DownloadInfo {
-  uint32_t tick = 0;           // clock tick when the sample was taken
-  int64_t downloadedSize = 0;  // the table's getDownloadedSize
-  double progress = 0;         // percent of the content length, two decimals
-  int64_t downloadTime = 0;    // ms spent downloading, summed over runs
+  uint32_t tick = 0;          // clock tick when the sample was taken
+  int64_t downloadedSize = 0; // the table's getDownloadedSize
+  double progress = 0;        // percent of the content length, two decimals
+  int64_t downloadTime = 0;   // ms spent downloading, summed over runs
   int32_t requestTimes = 0;
 
   // Bytes per second, in steps of 1000; 0 before any time was counted.
@@ -100,4 +100,4 @@ private:
   TaskFileSaver saver;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

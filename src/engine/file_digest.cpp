@@ -46,12 +46,11 @@ FileDigest digestOfFile(const std::string& path, const EVP_MD* algorithm) {
 
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1 ||
-      static_cast<int>(length) != EVP_MD_get_size(algorithm))
+  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || static_cast<int>(length) != EVP_MD_get_size(algorithm))
     return failure(FileDigest::Digest, EIO);
   FileDigest result;
   result.bytes.assign(digest, digest + length);
   return result;
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -22,4 +22,4 @@ struct FileDigest {
 
 FileDigest digestOfFile(const std::string& path, const EVP_MD* algorithm);
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -45,4 +45,4 @@ bool namesChunked(std::string_view value);
 // address that answered; empty when it cannot be resolved.
 std::string resolveLocation(const std::string& base, const std::string& location);
 
-}  // namespace zk::engine::http
+} // namespace zk::engine::http

@@ -71,8 +71,7 @@ CURLcode CLibcurlTool::applyCommonOptions(const std::string& url) {
   return code;
 }
 
-CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start, int64_t end,
-                                           TransferTarget* target) {
+CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start, int64_t end, TransferTarget* target) {
   if (easy_.get() == nullptr) return CURLE_FAILED_INIT;
   const std::string range = std::to_string(start) + "-" + std::to_string(end);
   LOG(INFO) << " Request Range: " << range;
@@ -120,8 +119,8 @@ CURLcode CLibcurlTool::sendRequest(const std::string& url, int64_t rangeStart, i
   code = easy_.perform();
   if (code != CURLE_OK) figureError(code);
   if (headerOnly && target.cut) {
-    LOG(INFO) << " [Error]: " << "Header text of " << url << " longer than " << target.limit
-              << " bytes, the rest is ignored";
+    LOG(INFO) << " [Error]: "
+              << "Header text of " << url << " longer than " << target.limit << " bytes, the rest is ignored";
   }
   return code;
 }
@@ -185,4 +184,4 @@ void CLibcurlTool::figureError(CURLcode code) {
   }
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

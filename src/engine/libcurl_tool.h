@@ -57,4 +57,4 @@ private:
   zk::net::Easy easy_;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

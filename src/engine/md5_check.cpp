@@ -15,15 +15,9 @@ int CDownLoadImpl::checkMD5(const std::string& path, const std::string& expected
   if (md5.failedStep != Md5Result::None) {
     const int code = md5.error > 1 ? md5.error : kErrnoOffset + md5.error;
     switch (md5.failedStep) {
-    case Md5Result::Open:
-      LOG(INFO) << " [Error] : Error opening file " << path << " ErrorCode " << code;
-      break;
-    case Md5Result::Read:
-      std::printf("ReadFile failed: %d\n", code);
-      break;
-    default:
-      LOG(INFO) << " MD5 digest failed: " << code;
-      break;
+    case Md5Result::Open: LOG(INFO) << " [Error] : Error opening file " << path << " ErrorCode " << code; break;
+    case Md5Result::Read: std::printf("ReadFile failed: %d\n", code); break;
+    default: LOG(INFO) << " MD5 digest failed: " << code; break;
     }
     return code;
   }
@@ -34,4 +28,4 @@ int CDownLoadImpl::checkMD5(const std::string& path, const std::string& expected
   return (md5.digest == expectedMd5 || md5.digest == expectedMd5Extra) ? 1 : 0;
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

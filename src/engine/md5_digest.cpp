@@ -27,4 +27,4 @@ Md5Result md5OfFile(const std::string& path) {
   return result;
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -17,4 +17,4 @@ struct Md5Result {
 
 Md5Result md5OfFile(const std::string& path);
 
-}  // namespace zk::engine
+} // namespace zk::engine

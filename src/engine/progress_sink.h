@@ -18,4 +18,4 @@ public:
 // Null while nothing shows progress.
 extern std::atomic<DownloadProgressDisplay*> progressSink;
 
-}  // namespace zk::engine
+} // namespace zk::engine

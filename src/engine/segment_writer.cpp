@@ -98,15 +98,16 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
   const size_t taken = writeChunk(data, size);
   if (taken != size) {
     LOG(INFO) << " Thread: " << task_->TaskId << " Write Error. Task id：" << task_->TaskId
-              << " Download to:" << task_->DownloadedPos.load() << " Receive:" << size
-              << " Write:" << taken << " Task EndPos:" << task_->EndPos;
+              << " Download to:" << task_->DownloadedPos.load() << " Receive:" << size << " Write:" << taken
+              << " Task EndPos:" << task_->EndPos;
   }
   return taken;
 }
 
 size_t SegmentWriter::writeChunk(const char* data, size_t size) {
   // Bytes beyond what the answer said it carries belong to no known offset.
-  size = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), std::max<int64_t>(answerEnd_ - bodyOffset_, 0)));
+  size = static_cast<size_t>(
+      std::min<int64_t>(static_cast<int64_t>(size), std::max<int64_t>(answerEnd_ - bodyOffset_, 0)));
   if (size == 0) return 0;
   // Only this worker moves its task's position, so it can be read without
   // the lock. The next byte of the segment follows the gathered ones.
@@ -114,8 +115,7 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
   if (bodyOffset_ > position) {
     // Writing here would leave the bytes in between unwritten.
     rejected_ = true;
-    LOG(INFO) << " Answer for task " << task_->TaskId << " starts at " << bodyOffset_
-              << ", beyond " << position;
+    LOG(INFO) << " Answer for task " << task_->TaskId << " starts at " << bodyOffset_ << ", beyond " << position;
     return 0;
   }
   // Bytes before the position are already in the file or gathered.
@@ -124,7 +124,8 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
   if (skip == size) return size;
 
   const int64_t room = task_->isComplete() ? 0 : task_->lastByte() - position + 1;
-  const auto wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size - skip), std::max<int64_t>(room, 0)));
+  const auto wanted =
+      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size - skip), std::max<int64_t>(room, 0)));
   if (wanted == 0) return skip;
   const uint32_t now = zk::platform::clock().tickCount();
   if (batch_.empty()) batchSince_ = now;
@@ -159,4 +160,4 @@ bool SegmentWriter::writeBatch() {
   return whole;
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

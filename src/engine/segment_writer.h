@@ -75,14 +75,14 @@ private:
   // What the headers of the current answer said.
   int status_ = 0;
   std::optional<http::ContentRange> range_; // the Content-Range, if one came and could be read
-  int64_t contentLength_ = 0;                 // Content-Length, 0 if none or unreadable
-  std::string encoding_;                      // a coding other than identity, empty if none
-  bool chunked_ = false;                      // Transfer-Encoding: chunked
-  int64_t bodyOffset_ = -1;   // file offset of the next body byte, -1 before the body
-  int64_t answerEnd_ = 0;     // one past the last offset the answer claims to carry
+  int64_t contentLength_ = 0;               // Content-Length, 0 if none or unreadable
+  std::string encoding_;                    // a coding other than identity, empty if none
+  bool chunked_ = false;                    // Transfer-Encoding: chunked
+  int64_t bodyOffset_ = -1;                 // file offset of the next body byte, -1 before the body
+  int64_t answerEnd_ = 0;                   // one past the last offset the answer claims to carry
   bool rejected_ = false;
-  std::vector<char> batch_;   // gathered bytes, to go at DownloadedPos
-  uint32_t batchSince_ = 0;   // clock tick of the batch's first byte
+  std::vector<char> batch_; // gathered bytes, to go at DownloadedPos
+  uint32_t batchSince_ = 0; // clock tick of the batch's first byte
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -14,7 +14,8 @@ const char* describe(SignatureVerdict verdict) {
   switch (verdict) {
   case SignatureVerdict::verified: return "the signature is verified";
   case SignatureVerdict::missing: return "no signature could be fetched";
-  case SignatureVerdict::unreadable: return "the signature file is unreadable (empty, too large, not base64 or not 64 bytes)";
+  case SignatureVerdict::unreadable:
+    return "the signature file is unreadable (empty, too large, not base64 or not 64 bytes)";
   case SignatureVerdict::wrong: return "the signature is wrong (not made by a known key for this file)";
   case SignatureVerdict::fileUnreadable: return "the signed file cannot be read";
   case SignatureVerdict::noKey: return "there is no usable key to check the signature with";
@@ -22,8 +23,8 @@ const char* describe(SignatureVerdict verdict) {
   return "unknown";
 }
 
-SignatureVerdict verifyFileSignature(const SigningKeys& keys, const std::string& path,
-                                     std::string_view signatureText, std::size_t* verifiedBy) {
+SignatureVerdict verifyFileSignature(const SigningKeys& keys, const std::string& path, std::string_view signatureText,
+                                     std::size_t* verifiedBy) {
   if (verifiedBy != nullptr) *verifiedBy = 0;
   if (keys.empty()) return SignatureVerdict::noKey;
   const std::optional<SignatureBytes> signature = parseSignatureText(signatureText);
@@ -65,4 +66,4 @@ SignatureVerdict checkDownloadSignature(const SigningKeys& keys, const std::stri
   return verdict;
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -35,11 +35,11 @@ const char* describe(SignatureVerdict verdict);
 // The SHA-256 of the file at path checked against the signature file's
 // text. verifiedBy, when given, receives the position of the key that
 // verified (from 1), else 0.
-SignatureVerdict verifyFileSignature(const SigningKeys& keys, const std::string& path,
-                                     std::string_view signatureText, std::size_t* verifiedBy = nullptr);
+SignatureVerdict verifyFileSignature(const SigningKeys& keys, const std::string& path, std::string_view signatureText,
+                                     std::size_t* verifiedBy = nullptr);
 
 // Fetches url + ".sig" and checks the file at path (downloaded from url)
 // with it; writes one log line with the verdict.
 SignatureVerdict checkDownloadSignature(const SigningKeys& keys, const std::string& path, const std::string& url);
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -12,8 +12,7 @@ constexpr std::size_t kBase64Length = 4 * ((kSignatureBytes + 2) / 3);
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool isBase64(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-         c == '=';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
 }
 
 } // namespace
@@ -33,8 +32,8 @@ std::optional<SignatureBytes> parseSignatureText(std::string_view text) {
     return std::nullopt;
   }
   unsigned char decoded[kBase64Length];
-  const int length = EVP_DecodeBlock(decoded, reinterpret_cast<const unsigned char*>(text.data()),
-                                     static_cast<int>(text.size()));
+  const int length =
+      EVP_DecodeBlock(decoded, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   // EVP_DecodeBlock counts the padding as bytes: 66 for 64 bytes of data.
   if (length != static_cast<int>(kSignatureBytes) + 2) return std::nullopt;
   SignatureBytes signature;
@@ -48,4 +47,4 @@ std::string signatureText(const SignatureBytes& signature) {
   return std::string(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(length)) + "\n";
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

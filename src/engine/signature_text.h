@@ -28,4 +28,4 @@ std::optional<SignatureBytes> parseSignatureText(std::string_view text);
 // The text to write into a signature file: base64 and a line end.
 std::string signatureText(const SignatureBytes& signature);
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -78,4 +78,4 @@ std::size_t SigningKeys::verifies(std::span<const unsigned char> message,
   return 0;
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -61,4 +61,4 @@ private:
   std::vector<std::unique_ptr<EVP_PKEY, KeyFree>> keys_;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -35,4 +35,4 @@ bool TargetFile::sync() { return fd_.valid() && ::fdatasync(fd_.get()) == 0; }
 
 bool TargetFile::resize(int64_t size) { return fd_.valid() && ::ftruncate(fd_.get(), size) == 0; }
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -41,4 +41,4 @@ private:
   std::atomic<int> writeError_{0};
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -83,4 +83,4 @@ TaskFileContent parse(const std::string& text) {
   return content;
 }
 
-}  // namespace zk::engine::taskfile
+} // namespace zk::engine::taskfile

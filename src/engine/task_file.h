@@ -50,4 +50,4 @@ std::string render(const TaskFileContent& content);
 // XML, or has no root element, gives an empty content.
 TaskFileContent parse(const std::string& text);
 
-}  // namespace zk::engine::taskfile
+} // namespace zk::engine::taskfile

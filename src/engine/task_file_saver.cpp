@@ -42,4 +42,4 @@ void TaskFileSaver::run() {
   }
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -43,9 +43,9 @@ private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::optional<taskfile::TaskFileContent> pending_; // guarded by mutex_
-  bool writing_ = false;                                 // guarded by mutex_
-  bool ending_ = false;                                  // guarded by mutex_
+  bool writing_ = false;                             // guarded by mutex_
+  bool ending_ = false;                              // guarded by mutex_
   std::thread thread_;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -42,9 +42,9 @@ void CTaskManager::clearTasks() {
 bool CTaskManager::hasWaitingTask() const { return !waitingTasks.empty(); }
 
 bool CTaskManager::hasUnfinishedTask() const {
-  return !waitingTasks.empty() ||
-         std::any_of(activeTasks.begin(), activeTasks.end(),
-                     [](const DownloadTask* task) { return task->TaskStatus != TASK_FINISHED; });
+  return !waitingTasks.empty() || std::any_of(activeTasks.begin(), activeTasks.end(), [](const DownloadTask* task) {
+    return task->TaskStatus != TASK_FINISHED;
+  });
 }
 
 bool CTaskManager::allTasksFinished() const {
@@ -78,4 +78,4 @@ int32_t CTaskManager::getRequestTimes() const {
   return sum;
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

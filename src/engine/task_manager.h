@@ -44,4 +44,4 @@ protected:
   std::vector<DownloadTask*> waitingTasks;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -6,7 +6,9 @@ CThread::CThread(std::mutex* lock, zk::platform::AutoResetEvent* ended) : writeL
 
 CThread::~CThread() { join(); }
 
-void CThread::start() { handle = std::thread([this] { threadProc(); }); }
+void CThread::start() {
+  handle = std::thread([this] { threadProc(); });
+}
 
 void CThread::assignTask(DownloadTask* newTask) { task = newTask; }
 
@@ -29,9 +31,7 @@ void CThread::join() {
 void CThread::threadProc() {
   for (;;) {
     switch (state.load()) {
-    case THREAD_IDLE:
-      wakeEvent.wait();
-      break;
+    case THREAD_IDLE: wakeEvent.wait(); break;
     case THREAD_WORK: {
       run();
       // A request to exit made during the job stands.
@@ -40,11 +40,9 @@ void CThread::threadProc() {
       if (attemptEnded != nullptr) attemptEnded->signal();
       break;
     }
-    default:
-      exited = true;
-      return;
+    default: exited = true; return;
     }
   }
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

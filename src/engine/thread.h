@@ -57,4 +57,4 @@ private:
   std::atomic<bool> exited{false};
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

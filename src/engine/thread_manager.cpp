@@ -44,9 +44,7 @@ void CThreadManager::collectIdleThreads() {
   busyThreads = std::move(stillBusy);
 }
 
-bool CThreadManager::waitForActivity(uint32_t ms) {
-  return activity.waitFor(zk::platform::clock().realDuration(ms));
-}
+bool CThreadManager::waitForActivity(uint32_t ms) { return activity.waitFor(zk::platform::clock().realDuration(ms)); }
 
 void CThreadManager::stopIdleThreads() {
   for (CThread* worker : idleThreads) worker->requestExit();
@@ -63,4 +61,4 @@ void CThreadManager::addWorker(std::unique_ptr<CThread> worker) {
   workers.push_back(std::move(worker));
 }
 
-}  // namespace zk::engine
+} // namespace zk::engine

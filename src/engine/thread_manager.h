@@ -62,4 +62,4 @@ private:
   std::vector<std::unique_ptr<CThread>> workers;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

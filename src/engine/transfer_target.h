@@ -29,4 +29,4 @@ protected:
   ~TransferTarget() = default;
 };
 
-}  // namespace zk::engine
+} // namespace zk::engine

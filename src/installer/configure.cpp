@@ -125,9 +125,8 @@ int CConfigure::GetDownloaderInfo() {
   // The previous reply dies with the next request.
   serverReply_ = nullptr;
   const char* reply = nullptr;
-  const int result = webLog_ ? webLog_->QueryDownloader(&reply, content_.downloaderId, content_.languageId,
-                                                        content_.siteId)
-                             : -1;
+  const int result =
+      webLog_ ? webLog_->QueryDownloader(&reply, content_.downloaderId, content_.languageId, content_.siteId) : -1;
   if (trace) {
     std::fprintf(trace.get(), "GetDownloaderInfo from server -- %d\n", result);
     std::fflush(trace.get());
@@ -181,9 +180,9 @@ int CConfigure::loadFromFile(const LabelLookup& labels) {
     if (labels) found = labels(key.name);
     const std::string value = found.value_or(std::string());
     if (const auto* number = std::get_if<int Content::*>(&key.field)) {
-      candidate.**number = labelInt(value);
+      candidate.** number = labelInt(value);
     } else if (const auto* number64 = std::get_if<std::int64_t Content::*>(&key.field)) {
-      candidate.**number64 = labelInt64(value);
+      candidate.** number64 = labelInt64(value);
     } else {
       candidate.*std::get<std::string Content::*>(key.field) = value;
     }
@@ -243,9 +242,9 @@ int CConfigure::clearContent() {
   content_.softwareId = 0;
   configState_ = CONFIG_NOT_LOADED;
   configSource_ = SOURCE_NONE;
-  for (std::string* text : {&content_.softwareName, &content_.softwareVersion, &content_.downloadUrl, &content_.md5,
-                            &content_.processName, &content_.installUrl, &content_.bannerUrl,
-                            &content_.licensefileUrl}) {
+  for (std::string* text :
+       {&content_.softwareName, &content_.softwareVersion, &content_.downloadUrl, &content_.md5, &content_.processName,
+        &content_.installUrl, &content_.bannerUrl, &content_.licensefileUrl}) {
     text->clear();
   }
   const std::lock_guard lock(urlListLock_);
@@ -255,15 +254,9 @@ int CConfigure::clearContent() {
 
 void CConfigure::printContent() const {
   switch (configSource_) {
-  case SOURCE_PACKAGE:
-    LOG(INFO) << " Configure Load From File! ";
-    break;
-  case SOURCE_SERVER:
-    LOG(INFO) << " Configure Load From XML! ";
-    break;
-  default:
-    LOG(INFO) << " Configure Load From Nothing! ";
-    break;
+  case SOURCE_PACKAGE: LOG(INFO) << " Configure Load From File! "; break;
+  case SOURCE_SERVER: LOG(INFO) << " Configure Load From XML! "; break;
+  default: LOG(INFO) << " Configure Load From Nothing! "; break;
   }
   LOG(INFO) << " [File ContentLength]: " << content_.fileSize;
   LOG(INFO) << " [Downloader Id]: " << content_.downloaderId;
@@ -297,4 +290,4 @@ int CConfigure::labelInt(std::string_view text) { return leadingNumber<int>(text
 
 std::int64_t CConfigure::labelInt64(std::string_view text) { return leadingNumber<std::int64_t>(text); }
 
-}  // namespace zk::installer
+} // namespace zk::installer

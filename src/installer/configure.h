@@ -213,4 +213,4 @@ private:
   const char* serverReply_ = nullptr; // borrowed from webLog_
 };
 
-}  // namespace zk::installer
+} // namespace zk::installer

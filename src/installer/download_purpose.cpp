@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "installer/work_folder.h"
 #include "installer/configure.h"
+#include "installer/work_folder.h"
 #include "platform/file_system.h"
 
 namespace zk::installer {

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/task_file.h"
+#include "installer/configure.h"
 #include "installer/download_purpose.h"
 #include "installer/work_folder.h"
-#include "installer/configure.h"
 #include "platform/file_system.h"
-#include "engine/task_file.h"
 
 namespace zk::installer {
 

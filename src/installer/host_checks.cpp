@@ -28,8 +28,7 @@ constexpr std::string_view kSessionManagerKey = "SYSTEM\\CurrentControlSet\\Cont
 constexpr std::string_view kPendingRenamesValue = "PendingFileRenameOperations";
 
 std::string withoutTrailingSlashes(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/')
-    folder.pop_back();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
 

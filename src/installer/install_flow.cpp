@@ -5,23 +5,23 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "engine/download_impl.h"
+#include "engine/signature_check.h"
+#include "installer/configure.h"
 #include "installer/download_purpose.h"
 #include "installer/earlier_download.h"
 #include "installer/elapsed_minutes.h"
 #include "installer/install_display.h"
 #include "installer/setup_command.h"
-#include "installer/source_selection.h"
 #include "installer/signing_policy.h"
+#include "installer/source_selection.h"
 #include "installer/trial_download.h"
 #include "installer/work_folder.h"
-#include "installer/configure.h"
-#include "engine/download_impl.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/process_spawn.h"
 #include "platform/url_opener.h"
 #include "report/event_sink.h"
-#include "engine/signature_check.h"
 
 namespace zk::installer {
 
@@ -31,9 +31,9 @@ constexpr unsigned kPollMs = 1000;
 constexpr int kPollsBeforeTimeOut = 60;
 
 // The thank-you page's label per interface language (none for index 2).
-constexpr const char* kThankYouLabels[] = {
-    "product_url_english", "product_url_japanese", nullptr,        "product_url_spanish",
-    "product_url_german",  "product_url_french",   "product_url_russian", "product_url_portuguese"};
+constexpr const char* kThankYouLabels[] = {"product_url_english", "product_url_japanese",  nullptr,
+                                           "product_url_spanish", "product_url_german",    "product_url_french",
+                                           "product_url_russian", "product_url_portuguese"};
 
 uint32_t since(uint32_t start) { return platform::clock().tickCount() - start; }
 
@@ -44,7 +44,8 @@ void postEvent(const char* category, const char* action, const std::string& labe
 // Empty when the setup program ended with exit code 0; else "exit N" or
 // "signal N".
 std::string setupFailure(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? std::string() : "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status) == 0 ? std::string() : "exit " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
   return "status " + std::to_string(status);
 }
@@ -137,18 +138,13 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
   postEvent("DownloaderInfo00", "DownloadTime", downloadMinutes);
 
   switch (result) {
-  case engine::CDownLoadImpl::kComplete:
-    break;
-  case engine::CDownLoadImpl::kNoNetwork:
-    return failInstallation("-2", ui::MessageKind::networkDisconnected);
-  case engine::CDownLoadImpl::kStalled:
-    return failInstallation("-3", ui::MessageKind::downloadInterrupted);
+  case engine::CDownLoadImpl::kComplete: break;
+  case engine::CDownLoadImpl::kNoNetwork: return failInstallation("-2", ui::MessageKind::networkDisconnected);
+  case engine::CDownLoadImpl::kStalled: return failInstallation("-3", ui::MessageKind::downloadInterrupted);
   case engine::CDownLoadImpl::kTooManyRequests:
     return failInstallation("-4", ui::MessageKind::downloadInterrupted, true);
-  case engine::CDownLoadImpl::kDiskWriteFailed:
-    return failInstallation("-6", ui::MessageKind::diskWriteFailed);
-  default:
-    return failInstallation("-1", ui::MessageKind::noDownloadAddress);
+  case engine::CDownLoadImpl::kDiskWriteFailed: return failInstallation("-6", ui::MessageKind::diskWriteFailed);
+  default: return failInstallation("-1", ui::MessageKind::noDownloadAddress);
   }
 
   // Downloaded code runs only when it is the program the configuration

@@ -3,20 +3,20 @@
 // installed product's language record.
 #include <easylogging++.h>
 
-#include "installer/install_ui_mainwnd.h"
-#include "language/installed_language.h"
-#include "installer/install_paths.h"
-#include "language/language_file.h"
-#include "language/language_table.h"
-#include "language/language_texts.h"
-#include "ui/main_window_messages.h"
-#include "language/ui_language.h"
-#include "installer/work_folder.h"
 #include "installer/configure.h"
+#include "installer/install_paths.h"
+#include "installer/install_ui_mainwnd.h"
+#include "installer/work_folder.h"
 #include "kit/button.h"
 #include "kit/combo.h"
 #include "kit/label.h"
+#include "language/installed_language.h"
+#include "language/language_file.h"
+#include "language/language_table.h"
+#include "language/language_texts.h"
+#include "language/ui_language.h"
 #include "platform/registry_store.h"
+#include "ui/main_window_messages.h"
 
 namespace zk::installer {
 
@@ -51,8 +51,9 @@ void InstallUIMainWnd::LoadLanguageTexts() {
   language::LanguageFile file;
   // A language without its own failure text shows the English one.
   installFailedText_ = kInstallFailedText;
-  if (host().package() != nullptr && language::readLanguageFile(*host().package(), languageIndex_, file) ==
-                                         language::LanguageFileResult::ok && file.installPage) {
+  if (host().package() != nullptr &&
+      language::readLanguageFile(*host().package(), languageIndex_, file) == language::LanguageFileResult::ok &&
+      file.installPage) {
     const language::InstallPageTexts texts = language::installPageTexts(*file.installPage);
     if (texts.installFailedText && !texts.installFailedText->empty()) installFailedText_ = *texts.installFailedText;
     if (texts.progressTemplate) progressTemplate_ = *texts.progressTemplate;
@@ -74,7 +75,8 @@ void InstallUIMainWnd::LoadLanguageTexts() {
 int InstallUIMainWnd::WriteInstalledLanguage() {
   if (configuration_ == nullptr) return 0;
   platform::RegistryStore store = platform::RegistryStore::localMachine();
-  return language::writeInstalledLanguage(languageIndex_, workFolder_->isInnoSetup(), configuration_->softwareName(), store);
+  return language::writeInstalledLanguage(languageIndex_, workFolder_->isInnoSetup(), configuration_->softwareName(),
+                                          store);
 }
 
 } // namespace zk::installer

@@ -3,15 +3,11 @@
 #include <easylogging++.h>
 #include <thread>
 
-#include "ui/alient_wnd.h"
-#include "ui/connecting_wnd.h"
+#include "installer/configure.h"
 #include "installer/install_flow.h"
 #include "installer/install_paths.h"
-#include "ui/main_window_messages.h"
-#include "ui/slide_show.h"
 #include "installer/uninstall_values.h"
 #include "installer/work_folder.h"
-#include "installer/configure.h"
 #include "kit/button.h"
 #include "kit/combo.h"
 #include "kit/edit.h"
@@ -24,7 +20,11 @@
 #include "report/event_sink.h"
 #include "report/log_setup.h"
 #include "report/user_log.h"
+#include "ui/alient_wnd.h"
+#include "ui/connecting_wnd.h"
+#include "ui/main_window_messages.h"
 #include "ui/message_box_wnd.h"
+#include "ui/slide_show.h"
 
 namespace zk::installer {
 
@@ -108,8 +108,9 @@ void InstallUIMainWnd::InitWindow() {
   }
   slidePeriod_ = workFolder_->isInnoSetup() ? 7000 : 3000;
 
-  LOG(INFO) << " Request For Product Config -- " << "[Downloader Id]: " << configuration_->downloaderId()
-            << " [Site Id]: " << configuration_->siteId() << " [Language Id]: " << configuration_->languageId();
+  LOG(INFO) << " Request For Product Config -- "
+            << "[Downloader Id]: " << configuration_->downloaderId() << " [Site Id]: " << configuration_->siteId()
+            << " [Language Id]: " << configuration_->languageId();
   configuration_->printContent();
 
   report::CUserLog::instance().setSiteInfo(configuration_->siteId(), configuration_->softwareName());
@@ -190,8 +191,7 @@ bool InstallUIMainWnd::handleMessage(const kit::WindowMessage& message) {
   case ui::WM_CLEAR_DOWNLOAD:
     if (workFolder_) workFolder_->clearAppData();
     break;
-  default:
-    break;
+  default: break;
   }
   return WindowImplBase::handleMessage(message);
 }

@@ -7,12 +7,9 @@ namespace zk::installer {
 
 std::string makerServiceName(int softwareId) {
   switch (softwareId) {
-  case 6:
-    return "ZendrikPromoService";
-  case 105:
-    return "ZendrikStorageService";
-  default:
-    return {};
+  case 6: return "ZendrikPromoService";
+  case 105: return "ZendrikStorageService";
+  default: return {};
   }
 }
 
@@ -27,12 +24,9 @@ MakerServiceStop stopMakerServiceOf(int softwareId, const platform::ServiceContr
   };
   if (services.isActive(name, remaining()) != platform::ServiceCommand::succeeded) return MakerServiceStop::notRunning;
   switch (services.stop(name, remaining())) {
-  case platform::ServiceCommand::succeeded:
-    return MakerServiceStop::stopped;
-  case platform::ServiceCommand::timedOut:
-    return MakerServiceStop::gaveUp;
-  default:
-    return MakerServiceStop::stopFailed;
+  case platform::ServiceCommand::succeeded: return MakerServiceStop::stopped;
+  case platform::ServiceCommand::timedOut: return MakerServiceStop::gaveUp;
+  default: return MakerServiceStop::stopFailed;
   }
 }
 

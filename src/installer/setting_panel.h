@@ -16,10 +16,10 @@ public:
   static constexpr int kSettingsTab = 1;
 
   struct Action {
-    int selectTab = -1;        // the panel's tab to select first, -1: none
-    int show = -1;             // 1: open the panel (560 high), 0: close it (360), -1: leave it
+    int selectTab = -1; // the panel's tab to select first, -1: none
+    int show = -1;      // 1: open the panel (560 high), 0: close it (360), -1: leave it
     bool postSettingEvent = false;
-    int selectTabAfter = -1;   // a tab to select after the resize
+    int selectTabAfter = -1; // a tab to select after the resize
   };
 
   // "click" on the settings button; currentTab is the panel's selected tab.

@@ -16,7 +16,8 @@ SigningPolicy signingPolicy(const kit::SkinPackage* package) {
     policy.required = true;
     policy.source = std::string("package:") + kPackageSigningKeys;
     std::string pem;
-    load = package->read(kPackageSigningKeys, pem) == kit::PackageResult::ok && pem.size() <= engine::SigningKeys::kFileLimit
+    load = package->read(kPackageSigningKeys, pem) == kit::PackageResult::ok &&
+                   pem.size() <= engine::SigningKeys::kFileLimit
                ? policy.keys.parse(pem)
                : engine::SigningKeys::Load::unreadable;
   }

@@ -24,9 +24,9 @@ inline constexpr const char* kPackageSigningKeys = "configure/signing_keys.pem";
 
 struct SigningPolicy {
   bool required = false;
-  engine::SigningKeys keys;     // empty when not required or the source is unusable
-  std::string source;   // the file or package entry the keys came from
-  std::string problem;  // why the source gave no keys; empty when it did
+  engine::SigningKeys keys; // empty when not required or the source is unusable
+  std::string source;       // the file or package entry the keys came from
+  std::string problem;      // why the source gave no keys; empty when it did
 };
 
 // package may be null (no package: only the setting counts).

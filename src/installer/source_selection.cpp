@@ -3,14 +3,14 @@
 #include <climits>
 #include <easylogging++.h>
 
+#include "engine/download_impl.h"
+#include "engine/libcurl_tool.h"
 #include "installer/address_trial.h"
 #include "installer/announced_url.h"
 #include "installer/configure.h"
 #include "installer/install_display.h"
 #include "installer/uninstall_values.h"
 #include "installer/work_folder.h"
-#include "engine/download_impl.h"
-#include "engine/libcurl_tool.h"
 #include "report/event_sink.h"
 
 namespace zk::installer {

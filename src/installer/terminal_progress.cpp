@@ -19,8 +19,8 @@ void TerminalProgress::show(int percent) {
   if (percent == shown_) return;
   shown_ = percent;
   const int filled = percent * kBarWidth / 100;
-  const std::string bar = std::string(static_cast<size_t>(filled), '#') +
-                          std::string(static_cast<size_t>(kBarWidth - filled), '.');
+  const std::string bar =
+      std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kBarWidth - filled), '.');
   std::fprintf(out_, "\r[%s] %3d %%", bar.c_str(), percent);
   std::fflush(out_);
   barOpen_ = true;

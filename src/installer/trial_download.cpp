@@ -4,8 +4,8 @@
 #include <easylogging++.h>
 #include <sys/stat.h>
 
-#include "platform/file_system.h"
 #include "engine/task_file.h"
+#include "platform/file_system.h"
 
 namespace zk::installer {
 

@@ -23,8 +23,7 @@ constexpr std::array kExits{
     entry(UnattendedExit::noDownload, "no download address answered, or the download failed (result -1)"),
     entry(UnattendedExit::networkLost, "the network was lost during the download (result -2)"),
     entry(UnattendedExit::downloadStalled, "the download stalled (result -3)"),
-    entry(UnattendedExit::tooManyRequests,
-          "the content-delivery address needed too many requests (result -4)"),
+    entry(UnattendedExit::tooManyRequests, "the content-delivery address needed too many requests (result -4)"),
     entry(UnattendedExit::md5Mismatch, "the downloaded setup program failed its MD5 check"),
     entry(UnattendedExit::setupTimedOut, "the setup program did not finish in time"),
     entry(UnattendedExit::workFolderFailed, "the work folder in the temporary folder could not be made"),
@@ -40,9 +39,12 @@ struct LabelExit {
 };
 
 constexpr LabelExit kLabels[] = {
-    {"-1", UnattendedExit::noDownload},     {"-2", UnattendedExit::networkLost},
-    {"-3", UnattendedExit::downloadStalled}, {"-4", UnattendedExit::tooManyRequests},
-    {"-5", UnattendedExit::md5Mismatch},    {"-6", UnattendedExit::diskWriteFailed},
+    {"-1", UnattendedExit::noDownload},
+    {"-2", UnattendedExit::networkLost},
+    {"-3", UnattendedExit::downloadStalled},
+    {"-4", UnattendedExit::tooManyRequests},
+    {"-5", UnattendedExit::md5Mismatch},
+    {"-6", UnattendedExit::diskWriteFailed},
     {"Unknown", UnattendedExit::workFolderFailed},
 };
 
@@ -51,8 +53,9 @@ constexpr LabelExit kLabels[] = {
 std::span<const platform::UsageExitCode> unattendedExitTable() { return kExits; }
 
 std::string_view unattendedExitMeaning(UnattendedExit code) {
-  const auto found = std::find_if(kExits.begin(), kExits.end(),
-                                  [code](const platform::UsageExitCode& e) { return e.code == static_cast<int>(code); });
+  const auto found = std::find_if(kExits.begin(), kExits.end(), [code](const platform::UsageExitCode& e) {
+    return e.code == static_cast<int>(code);
+  });
   return found != kExits.end() ? found->meaning : std::string_view();
 }
 

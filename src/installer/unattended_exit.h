@@ -16,7 +16,7 @@ namespace zk::installer {
 
 enum class UnattendedExit : int {
   installed = 0,
-  notStarted = 1,            // no window could be built, or a check refused without saying why
+  notStarted = 1, // no window could be built, or a check refused without saying why
   badArguments = 2,
   licenceNotAccepted = 3,
   alreadyRunning = 4,

@@ -5,15 +5,15 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "installer/install_ui_mainwnd.h"
-#include "language/language_table.h"
 #include "installer/configure.h"
+#include "installer/install_ui_mainwnd.h"
 #include "kit/combo.h"
 #include "kit/edit.h"
 #include "kit/headless_host.h"
 #include "kit/headless_window.h"
 #include "kit/progress.h"
 #include "kit/text_markup.h"
+#include "language/language_table.h"
 #include "net/proxy.h"
 #include "report/user_log.h"
 
@@ -61,20 +61,20 @@ std::string UnattendedInstall::languageCodes() {
 std::optional<UnattendedExit> UnattendedInstall::refuse(const platform::UnattendedArguments& arguments,
                                                         std::FILE* errors) {
   if (!arguments.language.empty() && languageIndexOf(arguments.language) < 0) {
-    writeLine(errors, "zendrik-setup: unknown language code \"" + arguments.language + "\"; the codes are: " +
-                          languageCodes());
+    writeLine(errors,
+              "zendrik-setup: unknown language code \"" + arguments.language + "\"; the codes are: " + languageCodes());
     return UnattendedExit::badArguments;
   }
   if (!arguments.acceptLicense) {
-    writeLine(errors, "zendrik-setup: nothing installed: the licence agreement was not accepted; "
-                      "run again with --accept-license to accept it");
+    writeLine(errors,
+              "zendrik-setup: nothing installed: the licence agreement was not accepted; "
+              "run again with --accept-license to accept it");
     return UnattendedExit::licenceNotAccepted;
   }
   return std::nullopt;
 }
 
-UnattendedInstall::UnattendedInstall(platform::UnattendedArguments arguments, std::FILE* terminal,
-                                     std::FILE* errors)
+UnattendedInstall::UnattendedInstall(platform::UnattendedArguments arguments, std::FILE* terminal, std::FILE* errors)
     : arguments_(std::move(arguments)), terminal_(terminal), errors_(errors),
       progress_(terminal, terminal != nullptr && ::isatty(::fileno(terminal)) == 1) {}
 
@@ -180,8 +180,8 @@ void UnattendedInstall::writeResult(int code) {
     std::lock_guard lock(mutex_);
     boxText = boxText_;
   }
-  writeLine(errors_, "zendrik-setup: " + std::string(unattendedExitMeaning(exit)) + " (exit code " +
-                         std::to_string(code) + ")");
+  writeLine(errors_,
+            "zendrik-setup: " + std::string(unattendedExitMeaning(exit)) + " (exit code " + std::to_string(code) + ")");
   if (!boxText.empty()) writeLine(errors_, "zendrik-setup: the installer says: " + boxText);
   // Behind a proxy, a refusal of the proxy looks like a server that cannot
   // be reached: say which proxy the requests went through.
@@ -197,8 +197,7 @@ void UnattendedInstall::writeResult(int code) {
   }
 }
 
-void UnattendedInstall::postEvent(const std::string& category, const std::string& action,
-                                  const std::string& label) {
+void UnattendedInstall::postEvent(const std::string& category, const std::string& action, const std::string& label) {
   if (action == kFailureAction) {
     std::lock_guard lock(mutex_);
     failureLabel_ = label;

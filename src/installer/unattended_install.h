@@ -100,14 +100,14 @@ private:
   bool started_ = false;   // main thread: StartInstall has returned
   bool announced_ = false; // main thread: the folder line is written
 
-  std::mutex mutex_; // guards the fields below
-  std::string failureLabel_;        // of the last "DownloaderFailed" event not yet matched with a box
+  std::mutex mutex_;         // guards the fields below
+  std::string failureLabel_; // of the last "DownloaderFailed" event not yet matched with a box
   std::optional<UnattendedExit> failure_;
   // A box was raised whose every answer ends the process: in the window the
   // run ends there, so no later box changes the exit code or the text told.
   bool endingBoxRaised_ = false;
   bool boxAfterTheEnd_ = false; // the box being shown came after such a box
-  std::string boxText_;             // what the last failure's box said
+  std::string boxText_;         // what the last failure's box said
 };
 
 } // namespace zk::installer

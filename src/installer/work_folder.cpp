@@ -129,4 +129,4 @@ void CWorkFolder::clearAppData() const {
   zk::platform::deleteFile(setup + ".xml");
 }
 
-}  // namespace zk::installer
+} // namespace zk::installer

@@ -101,4 +101,4 @@ private:
   const CConfigure& configuration_;
 };
 
-}  // namespace zk::installer
+} // namespace zk::installer

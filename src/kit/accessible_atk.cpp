@@ -43,7 +43,7 @@ struct ZkNodeAccessible {
   AtkObject parent;
   Bridge* bridge;
   AccessibleNode* node;
-  std::string* name;  // kept for get_name's answer
+  std::string* name; // kept for get_name's answer
 };
 struct ZkNodeAccessibleClass {
   AtkObjectClass parent;
@@ -93,8 +93,8 @@ struct Told {
 struct Bridge {
   WindowCore* core = nullptr;
   GtkWidget* canvas = nullptr;
-  AtkObject* window = nullptr;  // owns the bridge
-  std::map<AccessibleNode, AtkObject*> objects;  // one reference each
+  AtkObject* window = nullptr;                  // owns the bridge
+  std::map<AccessibleNode, AtkObject*> objects; // one reference each
   std::map<std::optional<AccessibleNode>, Told> told;
   guint idle = 0;
 
@@ -169,12 +169,15 @@ struct Bridge {
 
   void schedule() {
     if (idle || !core) return;
-    idle = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer self) -> gboolean {
-      auto* bridge = static_cast<Bridge*>(self);
-      bridge->idle = 0;
-      bridge->announce();
-      return G_SOURCE_REMOVE;
-    }, this, nullptr);
+    idle = g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer self) -> gboolean {
+          auto* bridge = static_cast<Bridge*>(self);
+          bridge->idle = 0;
+          bridge->announce();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
   }
 
   // Compares every object that clients know with what the controls show
@@ -200,8 +203,10 @@ struct Bridge {
         g_signal_emit_by_name(object, "value-changed", now.value->current, nullptr);
       }
       if (now.text != was.text) {
-        g_signal_emit_by_name(object, "text-changed::delete", 0, static_cast<gint>(g_utf8_strlen(was.text.c_str(), -1)));
-        g_signal_emit_by_name(object, "text-changed::insert", 0, static_cast<gint>(g_utf8_strlen(now.text.c_str(), -1)));
+        g_signal_emit_by_name(object, "text-changed::delete", 0,
+                              static_cast<gint>(g_utf8_strlen(was.text.c_str(), -1)));
+        g_signal_emit_by_name(object, "text-changed::insert", 0,
+                              static_cast<gint>(g_utf8_strlen(now.text.c_str(), -1)));
       }
     }
     if (newFocus) g_signal_emit_by_name(window, "active-descendant-changed", newFocus);
@@ -358,8 +363,7 @@ void nodeExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* h
   if (coords == ATK_XY_SCREEN) {
     if (GdkWindow* window = gtk_widget_get_window(bridge->canvas)) gdk_window_get_origin(window, &originX, &originY);
   } else {
-    gtk_widget_translate_coordinates(bridge->canvas, gtk_widget_get_toplevel(bridge->canvas), 0, 0, &originX,
-                                     &originY);
+    gtk_widget_translate_coordinates(bridge->canvas, gtk_widget_get_toplevel(bridge->canvas), 0, 0, &originX, &originY);
   }
   *x = originX + rect.left;
   *y = originY + rect.top;
@@ -398,10 +402,13 @@ gboolean nodeDoAction(AtkAction* action, gint index) {
   if (index != 0 || !bridgeOf(ATK_OBJECT(action)) || accessibleActionName(*nodeOf(action)->node).empty()) {
     return FALSE;
   }
-  g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer object) -> gboolean {
-    if (Bridge* bridge = bridgeOf(ATK_OBJECT(object))) accessibleActivate(*bridge->core, *nodeOf(object)->node);
-    return G_SOURCE_REMOVE;
-  }, g_object_ref(action), g_object_unref);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer object) -> gboolean {
+        if (Bridge* bridge = bridgeOf(ATK_OBJECT(object))) accessibleActivate(*bridge->core, *nodeOf(object)->node);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(action), g_object_unref);
   return TRUE;
 }
 

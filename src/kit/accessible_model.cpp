@@ -241,8 +241,7 @@ Rect accessibleRect(const WindowCore& window, const AccessibleNode& node) {
     for (const Rect& r : rects) all = all.united(r);
     return all;
   }
-  case AccessibleNode::Part::list:
-    return window.dropListOwner() == &control ? window.dropList()->rect() : Rect{};
+  case AccessibleNode::Part::list: return window.dropListOwner() == &control ? window.dropList()->rect() : Rect{};
   case AccessibleNode::Part::control: break;
   }
   return control.rect();

@@ -32,7 +32,8 @@ public:
   AttributeResult apply(Control& control, std::string_view name, std::string_view value) const {
     for (const AttributeTable* table = this; table; table = table->base_) {
       const auto found = table->setters_.find(name);
-      if (found != table->setters_.end()) return found->second(control, value) ? AttributeResult::ok : AttributeResult::badValue;
+      if (found != table->setters_.end())
+        return found->second(control, value) ? AttributeResult::ok : AttributeResult::badValue;
     }
     return AttributeResult::unknown;
   }

@@ -11,32 +11,31 @@ namespace zk::kit {
 Combo::Combo() { dropBox_.setBkColor(0xFFFFFFFF); }
 
 const AttributeTable& Combo::classAttributes() {
-  static const AttributeTable table(
-      &Container::classAttributes(),
-      {
-          {"textpadding", rectAttribute(&Combo::setTextPadding)},
-          {"font", intAttribute(&Combo::setFont)},
-          {"textcolor", colorAttribute(&Combo::setTextColor)},
-          {"normalimage", imageAttribute(&Combo::setNormalImage)},
-          {"hotimage", imageAttribute(&Combo::setHotImage)},
-          {"pushedimage", imageAttribute(&Combo::setPushedImage)},
-          {"focusedimage", imageAttribute(&Combo::setFocusedImage)},
-          {"disabledimage", imageAttribute(&Combo::setDisabledImage)},
-          {"dropboxsize", sizeAttribute(&Combo::setDropBoxSize)},
-          {"dropbox", checkedAttribute(&Combo::setDropBox)},
-          {"itemfont", intAttribute(&Combo::setItemFont)},
-          {"itemalign", checkedAttribute(&Combo::setItemAlign)},
-          {"itemtextpadding", rectAttribute(&Combo::setItemTextPadding)},
-          {"itemtextcolor", colorAttribute(&Combo::setItemTextColor)},
-          {"itembkcolor", colorAttribute(&Combo::setItemBkColor)},
-          {"itemselectedtextcolor", colorAttribute(&Combo::setItemSelectedTextColor)},
-          {"itemselectedbkcolor", colorAttribute(&Combo::setItemSelectedBkColor)},
-          {"itemhottextcolor", colorAttribute(&Combo::setItemHotTextColor)},
-          {"itemhotbkcolor", colorAttribute(&Combo::setItemHotBkColor)},
-          {"itemdisabledtextcolor", colorAttribute(&Combo::setItemDisabledTextColor)},
-          {"itemlinecolor", colorAttribute(&Combo::setItemLineColor)},
-          {"itemshowhtml", boolAttribute(&Combo::setItemShowHtml)},
-      });
+  static const AttributeTable table(&Container::classAttributes(),
+                                    {
+                                        {"textpadding", rectAttribute(&Combo::setTextPadding)},
+                                        {"font", intAttribute(&Combo::setFont)},
+                                        {"textcolor", colorAttribute(&Combo::setTextColor)},
+                                        {"normalimage", imageAttribute(&Combo::setNormalImage)},
+                                        {"hotimage", imageAttribute(&Combo::setHotImage)},
+                                        {"pushedimage", imageAttribute(&Combo::setPushedImage)},
+                                        {"focusedimage", imageAttribute(&Combo::setFocusedImage)},
+                                        {"disabledimage", imageAttribute(&Combo::setDisabledImage)},
+                                        {"dropboxsize", sizeAttribute(&Combo::setDropBoxSize)},
+                                        {"dropbox", checkedAttribute(&Combo::setDropBox)},
+                                        {"itemfont", intAttribute(&Combo::setItemFont)},
+                                        {"itemalign", checkedAttribute(&Combo::setItemAlign)},
+                                        {"itemtextpadding", rectAttribute(&Combo::setItemTextPadding)},
+                                        {"itemtextcolor", colorAttribute(&Combo::setItemTextColor)},
+                                        {"itembkcolor", colorAttribute(&Combo::setItemBkColor)},
+                                        {"itemselectedtextcolor", colorAttribute(&Combo::setItemSelectedTextColor)},
+                                        {"itemselectedbkcolor", colorAttribute(&Combo::setItemSelectedBkColor)},
+                                        {"itemhottextcolor", colorAttribute(&Combo::setItemHotTextColor)},
+                                        {"itemhotbkcolor", colorAttribute(&Combo::setItemHotBkColor)},
+                                        {"itemdisabledtextcolor", colorAttribute(&Combo::setItemDisabledTextColor)},
+                                        {"itemlinecolor", colorAttribute(&Combo::setItemLineColor)},
+                                        {"itemshowhtml", boolAttribute(&Combo::setItemShowHtml)},
+                                    });
   return table;
 }
 
@@ -178,7 +177,10 @@ void Combo::paint(cairo_t* cr, const Rect& dirty) {
   cairo_rectangle(cr, rect().left, rect().top, rect().width(), rect().height());
   cairo_clip(cr);
   const bool open = window() && window()->dropListOwner() == this;
-  const ImageAttribute* state = !isEnabled() ? &disabledImage_ : open ? &pushedImage_ : hot_ ? &hotImage_ : &normalImage_;
+  const ImageAttribute* state = !isEnabled() ? &disabledImage_
+                                : open       ? &pushedImage_
+                                : hot_       ? &hotImage_
+                                             : &normalImage_;
   if (state->empty() || !drawImage(cr, *state)) {
     if (normalImage_.empty() || !drawImage(cr, normalImage_)) paintPlainFrame(cr);
   }
@@ -186,10 +188,10 @@ void Combo::paint(cairo_t* cr, const Rect& dirty) {
     TextStyle style;
     style.fonts = window() ? &window()->fonts() : nullptr;
     style.font = font_ >= 0 ? font_ : shown->font();
-    style.color = textColor_            ? textColor_
-                  : shown->textColor()  ? shown->textColor()
-                  : window()            ? window()->defaultTextColor()
-                                        : 0xFF000000;
+    style.color = textColor_           ? textColor_
+                  : shown->textColor() ? shown->textColor()
+                  : window()           ? window()->defaultTextColor()
+                                       : 0xFF000000;
     style.markup = itemStyle_.showHtml;
     style.valign = VAlign::center;
     TextLayout(shown->text(), style, rect().deflated(textPadding_)).paint(cr);

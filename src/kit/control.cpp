@@ -13,31 +13,30 @@ Control::~Control() {
 }
 
 const AttributeTable& Control::classAttributes() {
-  static const AttributeTable table(
-      nullptr, {
-                   {"name", textAttribute(&Control::setName)},
-                   {"text", textAttribute(&Control::setText)},
-                   {"tooltip", textAttribute(&Control::setTooltip)},
-                   {"userdata", textAttribute(&Control::setUserData)},
-                   {"visible", boolAttribute(&Control::setVisible)},
-                   {"enabled", boolAttribute(&Control::setEnabled)},
-                   {"mouse", boolAttribute(&Control::setMouse)},
-                   {"float", boolAttribute(&Control::setFloat)},
-                   {"pos", rectAttribute(&Control::setPos)},
-                   {"width", intAttribute(&Control::setFixedWidth)},
-                   {"height", intAttribute(&Control::setFixedHeight)},
-                   {"minwidth", intAttribute(&Control::setMinWidth)},
-                   {"minheight", intAttribute(&Control::setMinHeight)},
-                   {"maxwidth", intAttribute(&Control::setMaxWidth)},
-                   {"maxheight", intAttribute(&Control::setMaxHeight)},
-                   {"padding", rectAttribute(&Control::setPadding)},
-                   {"bkcolor", colorAttribute(&Control::setBkColor)},
-                   {"bkimage", imageAttribute(&Control::setBkImage)},
-                   {"foreimage", imageAttribute(&Control::setForeImage)},
-                   {"bordercolor", colorAttribute(&Control::setBorderColor)},
-                   {"bordersize", intAttribute(&Control::setBorderSize)},
-                   {"borderround", sizeAttribute(&Control::setBorderRound)},
-               });
+  static const AttributeTable table(nullptr, {
+                                                 {"name", textAttribute(&Control::setName)},
+                                                 {"text", textAttribute(&Control::setText)},
+                                                 {"tooltip", textAttribute(&Control::setTooltip)},
+                                                 {"userdata", textAttribute(&Control::setUserData)},
+                                                 {"visible", boolAttribute(&Control::setVisible)},
+                                                 {"enabled", boolAttribute(&Control::setEnabled)},
+                                                 {"mouse", boolAttribute(&Control::setMouse)},
+                                                 {"float", boolAttribute(&Control::setFloat)},
+                                                 {"pos", rectAttribute(&Control::setPos)},
+                                                 {"width", intAttribute(&Control::setFixedWidth)},
+                                                 {"height", intAttribute(&Control::setFixedHeight)},
+                                                 {"minwidth", intAttribute(&Control::setMinWidth)},
+                                                 {"minheight", intAttribute(&Control::setMinHeight)},
+                                                 {"maxwidth", intAttribute(&Control::setMaxWidth)},
+                                                 {"maxheight", intAttribute(&Control::setMaxHeight)},
+                                                 {"padding", rectAttribute(&Control::setPadding)},
+                                                 {"bkcolor", colorAttribute(&Control::setBkColor)},
+                                                 {"bkimage", imageAttribute(&Control::setBkImage)},
+                                                 {"foreimage", imageAttribute(&Control::setForeImage)},
+                                                 {"bordercolor", colorAttribute(&Control::setBorderColor)},
+                                                 {"bordersize", intAttribute(&Control::setBorderSize)},
+                                                 {"borderround", sizeAttribute(&Control::setBorderRound)},
+                                             });
   return table;
 }
 

@@ -100,12 +100,12 @@ void DropList::paint(cairo_t* cr) const {
       cairo_fill(cr);
     }
     uint32_t color = selected && style.selectedTextColor ? style.selectedTextColor
-                     : hot && style.hotTextColor          ? style.hotTextColor
-                     : style.textColor                    ? style.textColor
-                     : item->textColor()                  ? item->textColor()
-                     : combo_.textColor()                 ? combo_.textColor()
-                     : window                             ? window->defaultTextColor()
-                                                          : 0xFF000000;
+                     : hot && style.hotTextColor         ? style.hotTextColor
+                     : style.textColor                   ? style.textColor
+                     : item->textColor()                 ? item->textColor()
+                     : combo_.textColor()                ? combo_.textColor()
+                     : window                            ? window->defaultTextColor()
+                                                         : 0xFF000000;
     TextStyle text;
     text.fonts = window ? &window->fonts() : nullptr;
     text.font = style.font >= 0 ? style.font : item->font() >= 0 ? item->font() : combo_.font();

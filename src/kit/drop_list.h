@@ -36,9 +36,9 @@ private:
 
   Combo& combo_;
   Rect rect_;
-  std::vector<int> items_;  // visible items, as combo indexes
+  std::vector<int> items_; // visible items, as combo indexes
   int itemHeight_ = 24;
-  int scroll_ = 0;          // first row shown
+  int scroll_ = 0; // first row shown
   int hot_ = -1;
 };
 

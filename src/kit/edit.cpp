@@ -120,8 +120,10 @@ bool Edit::onKey(unsigned keyval, std::string_view text) {
 }
 
 void Edit::paintStatusImage(cairo_t* cr) {
-  const ImageAttribute* order[] = {!isEnabled() ? &disabledImage_ : focused_ ? &focusedImage_ : hot_ ? &hotImage_
-                                                                                              : &normalImage_,
+  const ImageAttribute* order[] = {!isEnabled() ? &disabledImage_
+                                   : focused_   ? &focusedImage_
+                                   : hot_       ? &hotImage_
+                                                : &normalImage_,
                                    &normalImage_};
   for (const ImageAttribute* image : order) {
     if (!image->empty() && drawImage(cr, *image)) break;

@@ -20,9 +20,9 @@ gboolean onMapped(GtkWidget* dialog, GdkEvent*, gpointer data) {
 } // namespace
 
 std::optional<std::string> chooseFolderWithGtk(GtkWidget* owner, std::string_view initial, Size screen) {
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      "", owner ? GTK_WINDOW(owner) : nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
-      GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new("", owner ? GTK_WINDOW(owner) : nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
   const int width = std::min(640, screen.width - 40);
   const int height = std::min(440, screen.height - 40);
   const Placement place{(screen.width - width) / 2, (screen.height - height) / 2, width, height};

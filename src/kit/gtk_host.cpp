@@ -36,8 +36,7 @@ GtkHost::~GtkHost() {
   if (mainLoop_) g_main_loop_unref(static_cast<GMainLoop*>(mainLoop_));
 }
 
-std::unique_ptr<HostWindow> GtkHost::createWindow(WindowCore& core, HostWindow* owner,
-                                                  const WindowOptions& options) {
+std::unique_ptr<HostWindow> GtkHost::createWindow(WindowCore& core, HostWindow* owner, const WindowOptions& options) {
   return std::make_unique<GtkWindowHost>(core, dynamic_cast<GtkWindowHost*>(owner), options);
 }
 

@@ -20,8 +20,7 @@ public:
   ~GtkHost() override;
 
   bool isHeadless() const override { return false; }
-  std::unique_ptr<HostWindow> createWindow(WindowCore& core, HostWindow* owner,
-                                           const WindowOptions& options) override;
+  std::unique_ptr<HostWindow> createWindow(WindowCore& core, HostWindow* owner, const WindowOptions& options) override;
   void post(std::function<void()> task) override;
   int run() override;
   void quit(int code) override;
@@ -40,9 +39,9 @@ private:
   static int drain(void* self);
 
   std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;  // guarded by mutex_
-  bool drainScheduled_ = false;              // guarded by mutex_
-  void* mainLoop_ = nullptr;                 // GMainLoop of run()
+  std::deque<std::function<void()>> tasks_; // guarded by mutex_
+  bool drainScheduled_ = false;             // guarded by mutex_
+  void* mainLoop_ = nullptr;                // GMainLoop of run()
   int exitCode_ = 0;
   bool quit_ = false;
 };

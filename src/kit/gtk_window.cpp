@@ -200,9 +200,7 @@ gboolean GtkWindowHost::onDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   return TRUE;
 }
 
-void GtkWindowHost::updateShape(cairo_surface_t* painted) {
-  setShape(gdk_cairo_region_create_from_surface(painted));
-}
+void GtkWindowHost::updateShape(cairo_surface_t* painted) { setShape(gdk_cairo_region_create_from_surface(painted)); }
 
 void GtkWindowHost::setShape(cairo_region_t* region) {
   if (shape_ && cairo_region_equal(shape_, region)) {

@@ -36,8 +36,7 @@ public:
   ~HeadlessHost() override;
 
   bool isHeadless() const override { return true; }
-  std::unique_ptr<HostWindow> createWindow(WindowCore& core, HostWindow* owner,
-                                           const WindowOptions& options) override;
+  std::unique_ptr<HostWindow> createWindow(WindowCore& core, HostWindow* owner, const WindowOptions& options) override;
   void post(std::function<void()> task) override;
   int run() override;
   void quit(int code) override;
@@ -82,7 +81,7 @@ private:
 
   std::mutex mutex_;
   std::condition_variable posted_;
-  std::deque<std::function<void()>> tasks_;  // guarded by mutex_
+  std::deque<std::function<void()>> tasks_; // guarded by mutex_
 
   std::map<TimerId, Timer> timers_;
   TimerId nextTimer_ = 1;

@@ -114,9 +114,7 @@ public:
   // the log and standard error, a message box shows it where a display
   // exists, and the process ends with exit code 1. Tests replace the ending.
   void failLayout(const std::string& message);
-  void setLayoutFailureHandler(std::function<void(const std::string&)> handler) {
-    layoutFailure_ = std::move(handler);
-  }
+  void setLayoutFailureHandler(std::function<void(const std::string&)> handler) { layoutFailure_ = std::move(handler); }
 
   // Window registry, for messages posted by window id (main thread).
   int registerWindow(WindowImplBase* window);

@@ -17,9 +17,9 @@ std::string ImageCache::key(std::string_view name, std::optional<uint32_t> mask)
 SurfacePtr ImageCache::decode(std::string_view bytes, std::optional<uint32_t> mask) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GError* error = nullptr;
-  const bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
-                                               &error) &&
-                       gdk_pixbuf_loader_close(loader, &error);
+  const bool written =
+      gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error) &&
+      gdk_pixbuf_loader_close(loader, &error);
   if (error) g_error_free(error);
   GdkPixbuf* pixbuf = written ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (!pixbuf) {

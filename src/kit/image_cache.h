@@ -47,7 +47,7 @@ private:
 
   const SkinPackage* package_;
   std::map<std::string, SurfacePtr> added_;
-  std::map<std::string, SurfacePtr> loaded_;  // null value: not in the package
+  std::map<std::string, SurfacePtr> loaded_; // null value: not in the package
 };
 
 } // namespace zk::kit

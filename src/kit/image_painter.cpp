@@ -7,8 +7,8 @@
 
 namespace zk::kit {
 
-void drawSurfacePart(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Rect& dst, double alpha,
-                     bool xtiled, bool ytiled) {
+void drawSurfacePart(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Rect& dst, double alpha, bool xtiled,
+                     bool ytiled) {
   if (src.empty() || dst.empty()) return;
   // A sub-surface with padded edges samples only inside src, so a scaled
   // part never bleeds in pixels of its neighbours in the strip.

@@ -173,9 +173,7 @@ void Label::onMouseLeave() {
   invalidate();
 }
 
-void Label::onMousePress(Point p, MouseButton button) {
-  pressedLink_ = button == MouseButton::left ? linkAt(p) : -1;
-}
+void Label::onMousePress(Point p, MouseButton button) { pressedLink_ = button == MouseButton::left ? linkAt(p) : -1; }
 
 void Label::onMouseRelease(Point p, bool inside) {
   const int pressed = pressedLink_;

@@ -40,7 +40,7 @@ struct LayoutBuilder::Context {
   BuiltLayout& out;
   std::string file;
   int depth = 0;
-  int& spliced;  // copies spliced in so far by the whole build
+  int& spliced; // copies spliced in so far by the whole build
 };
 
 LayoutBuilder::LayoutBuilder(const SkinPackage& package) : package_(package) {}
@@ -72,8 +72,7 @@ BuildResult LayoutBuilder::build(std::string_view file, BuiltLayout& out) {
     for (const tinyxml2::XMLAttribute* a = root->FirstAttribute(); a; a = a->Next()) {
       const AttributeResult result = applyWindowAttribute(out.window, a->Name(), a->Value());
       if (result != AttributeResult::ok) {
-        diagnose(context, root->GetLineNum(),
-                 std::string(attributeText(result)) + " '" + a->Name() + "' of Window");
+        diagnose(context, root->GetLineNum(), std::string(attributeText(result)) + " '" + a->Name() + "' of Window");
       }
     }
     auto holder = std::make_unique<BoxLayout>(Orientation::vertical);
@@ -123,8 +122,7 @@ void LayoutBuilder::font(const tinyxml2::XMLElement* element, Context& context) 
       const auto size = parseInt(value);
       ok = size && *size > 0;
       if (ok) spec.size = *size;
-    } else if (name == "bold" || name == "underline" || name == "italic" || name == "default" ||
-               name == "shared") {
+    } else if (name == "bold" || name == "underline" || name == "italic" || name == "default" || name == "shared") {
       const auto flag = parseBool(value);
       ok = flag.has_value();
       if (ok && name == "bold") spec.bold = *flag;
@@ -211,8 +209,7 @@ void LayoutBuilder::include(const tinyxml2::XMLElement* element, Context& contex
   context.out.included.emplace_back(source);
   tinyxml2::XMLDocument document;
   if (document.Parse(content.data(), content.size()) != tinyxml2::XML_SUCCESS) {
-    context.out.diagnostics.push_back({source, document.ErrorLineNum(),
-                                       document.ErrorStr()});
+    context.out.diagnostics.push_back({source, document.ErrorLineNum(), document.ErrorStr()});
     return;
   }
   const tinyxml2::XMLElement* root = document.RootElement();

@@ -46,19 +46,19 @@ struct LayoutDiagnostic {
 
 struct BuiltLayout {
   std::unique_ptr<Control> root;
-  bool isWindow = false;  // the root element was Window
+  bool isWindow = false; // the root element was Window
   WindowSpec window;
   FontList fonts;
-  std::map<std::string, std::string, std::less<>> defaults;  // class name -> attribute list
+  std::map<std::string, std::string, std::less<>> defaults; // class name -> attribute list
   std::vector<LayoutDiagnostic> diagnostics;
-  std::vector<std::string> included;  // files spliced in by Include, as named
+  std::vector<std::string> included; // files spliced in by Include, as named
 };
 
 enum class BuildResult {
   ok = 0,
-  notFound,   // no such file in the package
-  notParsed,  // not well-formed XML
-  noRoot,     // no control in it
+  notFound,  // no such file in the package
+  notParsed, // not well-formed XML
+  noRoot,    // no control in it
 };
 
 const char* describe(BuildResult result);

@@ -19,7 +19,7 @@ bool isWindowLayout(const SkinPackage& package, const std::string& name) {
   std::string content;
   if (package.read(name, content) != PackageResult::ok) return false;
   tinyxml2::XMLDocument document;
-  if (document.Parse(content.data(), content.size()) != tinyxml2::XML_SUCCESS) return true;  // reported by build
+  if (document.Parse(content.data(), content.size()) != tinyxml2::XML_SUCCESS) return true; // reported by build
   const tinyxml2::XMLElement* root = document.RootElement();
   return root && std::string_view(root->Name()) == "Window";
 }

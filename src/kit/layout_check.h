@@ -16,7 +16,7 @@ namespace zk::kit {
 class SkinPackage;
 
 struct PackageCheck {
-  std::vector<std::string> checked;  // files built, in order
+  std::vector<std::string> checked; // files built, in order
   std::vector<LayoutDiagnostic> problems;
 };
 

@@ -12,7 +12,7 @@ class Control;
 
 struct Notification {
   std::string type;
-  Control* sender = nullptr;  // valid during delivery
+  Control* sender = nullptr; // valid during delivery
   std::string senderName;
   int64_t wParam = 0;
   int64_t lParam = 0;

@@ -81,8 +81,9 @@ void Progress::paintStatusImage(cairo_t* cr) {
   } else {
     src.top = std::max(src.top, src.bottom - filled.height());
   }
-  drawSurfacePart(cr, surface, src, filled.intersected(Rect::fromSize(filled.left, filled.top, src.width(),
-                                                                        src.height())), fore.spec.fade / 255.0);
+  drawSurfacePart(cr, surface, src,
+                  filled.intersected(Rect::fromSize(filled.left, filled.top, src.width(), src.height())),
+                  fore.spec.fade / 255.0);
 }
 
 } // namespace zk::kit

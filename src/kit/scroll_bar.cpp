@@ -163,8 +163,8 @@ void ScrollBar::onMouseMove(Point p) {
   if (!dragging_ || !owner_) return;
   const Rect thumbNow = thumbRect();
   Rect track = rect();
-  const int travel = track.height() - thumbNow.height() - (showButton1_ ? track.width() : 0) -
-                     (showButton2_ ? track.width() : 0);
+  const int travel =
+      track.height() - thumbNow.height() - (showButton1_ ? track.width() : 0) - (showButton2_ ? track.width() : 0);
   if (travel <= 0) return;
   owner_->setScrollY(dragStartScroll_ + (p.y - dragStartY_) * owner_->scrollRange() / travel);
 }

@@ -26,9 +26,9 @@ namespace zk::kit {
 
 enum class PackageResult {
   ok = 0,
-  notFound,      // file does not exist or cannot be read
-  notAnArchive,  // the bytes are no readable ZIP archive
-  entryDamaged,  // an entry cannot be decompressed
+  notFound,     // file does not exist or cannot be read
+  notAnArchive, // the bytes are no readable ZIP archive
+  entryDamaged, // an entry cannot be decompressed
 };
 
 const char* describe(PackageResult result);
@@ -56,10 +56,10 @@ private:
   void close();
   PackageResult index();
 
-  std::string fileBytes_;  // the archive's bytes when opened from a file
+  std::string fileBytes_; // the archive's bytes when opened from a file
   mutable std::mutex mutex_;
   zip* archive_ = nullptr;
-  std::map<std::string, uint64_t> index_;  // normalised name -> entry number
+  std::map<std::string, uint64_t> index_; // normalised name -> entry number
   std::vector<std::string> names_;
 };
 

@@ -29,9 +29,9 @@ struct TextStyle {
   const FontList* fonts = nullptr;
   int font = -1;
   uint32_t color = 0xFF000000;
-  bool markup = false;    // read the inline markup
-  bool wrap = false;      // several lines, broken at words
-  bool ellipsis = false;  // single line cut with "..."
+  bool markup = false;   // read the inline markup
+  bool wrap = false;     // several lines, broken at words
+  bool ellipsis = false; // single line cut with "..."
   HAlign align = HAlign::left;
   VAlign valign = VAlign::center;
   uint32_t linkColor = 0xFF0000FF;

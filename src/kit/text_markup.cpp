@@ -7,7 +7,7 @@ namespace zk::kit {
 namespace {
 
 struct OpenTag {
-  char kind;  // f c a u b i p
+  char kind; // f c a u b i p
   int font = -1;
   uint32_t color = 0;
   int link = -1;

@@ -20,14 +20,14 @@
 namespace zk::kit {
 
 struct TextRun {
-  size_t start = 0;  // byte offsets into plain
+  size_t start = 0; // byte offsets into plain
   size_t end = 0;
-  int font = -1;  // -1: the control's font
+  int font = -1; // -1: the control's font
   std::optional<uint32_t> color;
   bool underline = false;
   bool bold = false;
   bool italic = false;
-  int link = -1;  // index into links, -1: none
+  int link = -1; // index into links, -1: none
 };
 
 struct TextLink {
@@ -38,7 +38,7 @@ struct TextLink {
 
 struct StyledText {
   std::string plain;
-  std::vector<TextRun> runs;  // cover plain without gaps, in order
+  std::vector<TextRun> runs; // cover plain without gaps, in order
   std::vector<TextLink> links;
 };
 

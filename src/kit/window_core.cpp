@@ -110,9 +110,7 @@ void WindowCore::ensureLayout() {
 
 void WindowCore::addNotifyListener(NotifyListener* listener) { listeners_.push_back(listener); }
 
-void WindowCore::removeNotifyListener(NotifyListener* listener) {
-  std::erase(listeners_, listener);
-}
+void WindowCore::removeNotifyListener(NotifyListener* listener) { std::erase(listeners_, listener); }
 
 void WindowCore::sendNotify(Control* sender, std::string_view type, int64_t wParam, int64_t lParam) {
   Notification notification{std::string(type), sender, sender ? sender->name() : std::string(), wParam, lParam};

@@ -102,9 +102,7 @@ public:
 
   // Controls.
   Control* findControl(std::string_view name) const { return core_ ? core_->findControl(name) : nullptr; }
-  template <class T> T* findControl(std::string_view name) const {
-    return core_ ? core_->find<T>(name) : nullptr;
-  }
+  template <class T> T* findControl(std::string_view name) const { return core_ ? core_->find<T>(name) : nullptr; }
   WindowCore& core() { return *core_; }
   const WindowCore& core() const { return *core_; }
   Host& host() const { return *host_; }
@@ -121,7 +119,7 @@ private:
 
   Host* host_ = nullptr;
   WindowImplBase* owner_ = nullptr;
-  std::atomic<int> id_{0};  // read by postMessage on any thread
+  std::atomic<int> id_{0}; // read by postMessage on any thread
   std::unique_ptr<WindowCore> core_;
   std::unique_ptr<HostWindow> hostWindow_;
   std::map<std::string, std::function<void(Notification&)>> dispatch_;

@@ -13,8 +13,7 @@ namespace {
 
 using WindowSetter = std::function<bool(WindowSpec&, std::string_view)>;
 
-template <class V>
-WindowSetter field(V WindowSpec::*member, std::optional<V> (*parse)(std::string_view)) {
+template <class V> WindowSetter field(V WindowSpec::*member, std::optional<V> (*parse)(std::string_view)) {
   return [member, parse](WindowSpec& spec, std::string_view text) {
     const auto value = parse(text);
     if (!value) return false;

@@ -30,4 +30,4 @@ int writeInstalledLanguage(int languageIndex, bool isInnoSetup, std::string_view
   return result == platform::RegistryResult::ok ? 1 : 0;
 }
 
-}  // namespace zk::language
+} // namespace zk::language

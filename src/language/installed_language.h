@@ -35,4 +35,4 @@ std::string installedLanguageKey(bool wowView, bool isInnoSetup, std::string_vie
 int writeInstalledLanguage(int languageIndex, bool isInnoSetup, std::string_view softwareName,
                            platform::RegistryStore& store);
 
-}  // namespace zk::language
+} // namespace zk::language

@@ -1,8 +1,8 @@
 #include "language/language_file.h"
 
-#include "language/language_table.h"
 #include "kit/container.h"
 #include "kit/layout_builder.h"
+#include "language/language_table.h"
 
 namespace zk::language {
 
@@ -22,7 +22,7 @@ std::optional<std::vector<LanguageLabel>> groupOf(kit::Control& root, std::strin
   return labels;
 }
 
-}  // namespace
+} // namespace
 
 std::string LanguageFile::messageText(std::string_view key) const {
   if (!messagePage) return {};
@@ -56,4 +56,4 @@ LanguageFileResult readLanguageFile(const kit::SkinPackage& package, int languag
   return readLanguageFile(package, path, out);
 }
 
-}  // namespace zk::language
+} // namespace zk::language

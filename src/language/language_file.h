@@ -46,8 +46,8 @@ struct LanguageFile {
 
 enum class LanguageFileResult {
   ok = 0,
-  notFound,   // no such file in the package (or no language of that index)
-  notParsed,  // not well-formed XML, or no control in it
+  notFound,  // no such file in the package (or no language of that index)
+  notParsed, // not well-formed XML, or no control in it
 };
 
 // Reads the file at path (a package path such as "language\\language_english.xml").
@@ -57,4 +57,4 @@ LanguageFileResult readLanguageFile(const kit::SkinPackage& package, std::string
 // Reads the file of language index 0..7 (language_table.h).
 LanguageFileResult readLanguageFile(const kit::SkinPackage& package, int languageIndex, LanguageFile& out);
 
-}  // namespace zk::language
+} // namespace zk::language

@@ -75,7 +75,7 @@ constexpr CountryEntry kCountries[] = {
     {2070, "Portugal", 7},
 };
 
-}  // namespace
+} // namespace
 
 const LanguageEntry* languageEntry(int index) {
   if (index < 0 || index >= kLanguageCount) return nullptr;
@@ -96,4 +96,4 @@ Country countryOf(unsigned languageId) {
   return {"Unknown--" + std::to_string(languageId), 0};
 }
 
-}  // namespace zk::language
+} // namespace zk::language

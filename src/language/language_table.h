@@ -20,14 +20,14 @@ namespace zk::language {
 inline constexpr int kLanguageCount = 8;
 
 struct LanguageEntry {
-  std::string_view itemText;       // " English" (the list items begin with a blank)
-  std::string_view fileName;       // "language_english.xml", in the folder "language\\"
-  std::string_view licenceHolder;  // control whose text is the licence
-  int licenceHeight = 0;           // fixed height of "license_text_layout"
-  std::string_view settingLabel;   // label of the "LanguageSetting" event
-  std::string_view nsisId;         // "NSIS:Language" value
-  std::string_view innoCode;       // "Inno Setup: Language" value
-  std::string_view thankYouLabel;  // configuration label of the thank-you page; empty: none
+  std::string_view itemText;      // " English" (the list items begin with a blank)
+  std::string_view fileName;      // "language_english.xml", in the folder "language\\"
+  std::string_view licenceHolder; // control whose text is the licence
+  int licenceHeight = 0;          // fixed height of "license_text_layout"
+  std::string_view settingLabel;  // label of the "LanguageSetting" event
+  std::string_view nsisId;        // "NSIS:Language" value
+  std::string_view innoCode;      // "Inno Setup: Language" value
+  std::string_view thankYouLabel; // configuration label of the thank-you page; empty: none
 };
 
 // The entry of index 0..7; null for any other index.
@@ -38,7 +38,7 @@ const LanguageEntry* languageEntry(int index);
 std::string languageFilePath(int index);
 
 struct CountryEntry {
-  unsigned languageId;  // Windows LANGID, decimal
+  unsigned languageId; // Windows LANGID, decimal
   std::string_view country;
   int languageIndex;
 };
@@ -47,11 +47,11 @@ struct CountryEntry {
 std::span<const CountryEntry> countryTable();
 
 struct Country {
-  std::string label;      // the country name, or "Unknown--" + the id in decimal
-  int languageIndex = 0;  // 0 (English) for an unlisted id
+  std::string label;     // the country name, or "Unknown--" + the id in decimal
+  int languageIndex = 0; // 0 (English) for an unlisted id
 };
 
 // The country and language of an interface language id.
 Country countryOf(unsigned languageId);
 
-}  // namespace zk::language
+} // namespace zk::language

@@ -51,4 +51,4 @@ void applyButtonNames(const InstallPageTexts& texts, kit::WindowCore& window) {
   }
 }
 
-}  // namespace zk::language
+} // namespace zk::language

@@ -47,4 +47,4 @@ int applyTo(const InstallPageTexts& texts, kit::WindowCore& window);
 // box takes only these).
 void applyButtonNames(const InstallPageTexts& texts, kit::WindowCore& window);
 
-}  // namespace zk::language
+} // namespace zk::language

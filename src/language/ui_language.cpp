@@ -190,7 +190,7 @@ const char* variable(const char* name) {
   return (value != nullptr && *value != '\0') ? value : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::span<const LocaleLanguage> localeLanguageTable() { return kLocales; }
 
@@ -239,4 +239,4 @@ unsigned userDefaultUILanguage() {
   return id != 0 ? id : kDefaultLanguageId;
 }
 
-}  // namespace zk::language
+} // namespace zk::language

@@ -22,8 +22,8 @@ namespace zk::language {
 inline constexpr unsigned kDefaultLanguageId = 1033;
 
 struct LocaleLanguage {
-  std::string_view locale;  // "de_CH", "de", "sr_RS@latin"
-  unsigned languageId;      // its Windows LANGID
+  std::string_view locale; // "de_CH", "de", "sr_RS@latin"
+  unsigned languageId;     // its Windows LANGID
 };
 
 // Every locale the lookup knows, including one for each id of the country
@@ -39,4 +39,4 @@ std::string interfaceLocale();
 // The id of interfaceLocale(), or kDefaultLanguageId when it has none.
 unsigned userDefaultUILanguage();
 
-}  // namespace zk::language
+} // namespace zk::language

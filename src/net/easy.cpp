@@ -22,8 +22,8 @@ void Easy::refuse(CURLoption option, CURLcode code) {
   failure_ = code;
   failedOption_ = option;
   const curl_easyoption* known = curl_easy_option_by_id(option);
-  LOG(INFO) << " [libcurl]: option " << (known != nullptr ? known->name : std::to_string(option))
-            << " refused (" << curl_easy_strerror(code) << "), the request is not made";
+  LOG(INFO) << " [libcurl]: option " << (known != nullptr ? known->name : std::to_string(option)) << " refused ("
+            << curl_easy_strerror(code) << "), the request is not made";
 }
 
 } // namespace zk::net

@@ -6,8 +6,7 @@
 
 namespace zk::platform {
 
-SteadyClock::SteadyClock(double speed)
-    : speed_(speed > 0 ? speed : 1.0), origin_(std::chrono::steady_clock::now()) {}
+SteadyClock::SteadyClock(double speed) : speed_(speed > 0 ? speed : 1.0), origin_(std::chrono::steady_clock::now()) {}
 
 uint32_t SteadyClock::tickCount() {
   const auto elapsed = std::chrono::steady_clock::now() - origin_;

@@ -155,14 +155,17 @@ void printUsage(std::ostream& out, std::span<const UsageExitCode> exitCodes, std
          "\n"
          "Exit codes of an unattended run:\n";
   for (const UsageExitCode& entry : exitCodes) {
-    out << "  " << (entry.code < 10 ? "  " : entry.code < 100 ? " " : "") << entry.code << "  " << entry.meaning
-        << "\n";
+    out << "  "
+        << (entry.code < 10    ? "  "
+            : entry.code < 100 ? " "
+                               : "")
+        << entry.code << "  " << entry.meaning << "\n";
   }
   out << "\n"
          "Settings (environment variables; an unset or empty one takes its default):\n";
   for (const auto& entry : settingsTable()) {
-    out << "  " << entry.variable << "\n      " << entry.meaning << "\n      default: \""
-        << entry.defaultValue << "\"\n";
+    out << "  " << entry.variable << "\n      " << entry.meaning << "\n      default: \"" << entry.defaultValue
+        << "\"\n";
   }
   out.flush();
 }

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <sys/types.h>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "platform/unique_fd.h"
 

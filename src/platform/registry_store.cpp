@@ -47,14 +47,10 @@ RegistryResult load(const std::string& path, Store& store) {
   store.clear();
   std::string text;
   switch (readSmallFile(path, kStoreLimit, text)) {
-  case FileRead::ok:
-    return registry::parse(text, store) ? RegistryResult::ok : RegistryResult::corrupt;
-  case FileRead::missing:
-    return RegistryResult::notFound;
-  case FileRead::unusable:
-    return RegistryResult::corrupt;
-  case FileRead::failed:
-    break;
+  case FileRead::ok: return registry::parse(text, store) ? RegistryResult::ok : RegistryResult::corrupt;
+  case FileRead::missing: return RegistryResult::notFound;
+  case FileRead::unusable: return RegistryResult::corrupt;
+  case FileRead::failed: break;
   }
   return RegistryResult::failed;
 }

@@ -60,8 +60,7 @@ const std::vector<SettingInfo>& settingsTable() {
        "www.zendrik.example,dl.zendrik.example,support.zendrik.example"},
       {"ZK_REGISTRY_DIR", "folder of the registry store (identity, uninstall keys, pending renames)",
        registryFolder.c_str()},
-      {"ZK_PROGRAM_FILES", "the program-files folder (the default install folder lies below it)",
-       programFiles.c_str()},
+      {"ZK_PROGRAM_FILES", "the program-files folder (the default install folder lies below it)", programFiles.c_str()},
       {"ZK_CA_BUNDLE", "CA bundle for every TLS request (empty: the system's)", ""},
       {"ZK_SIGNING_KEYS",
        "PEM file of the Ed25519 public keys a downloaded setup program must be signed by (replaces the package's; "

@@ -8,8 +8,8 @@
 namespace zk::platform {
 
 struct SettingInfo {
-  const char* variable;  // environment variable
-  const char* meaning;   // one line for --help
+  const char* variable; // environment variable
+  const char* meaning;  // one line for --help
   const char* defaultValue;
 };
 

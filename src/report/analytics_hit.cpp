@@ -9,17 +9,10 @@
 namespace zk::report {
 
 std::optional<std::string> eventBody(const EventHit& hit) {
-  std::vector<FormField> fields = {{"v", "1"},
-                                   {"tid", hit.trackingId},
-                                   {"cid", hit.clientId},
-                                   {"t", "event"},
-                                   {"ec", hit.category},
-                                   {"ea", hit.action},
-                                   {"el", hit.label},
-                                   {"an", hit.applicationName},
-                                   {"av", hit.applicationVersion}};
-  for (FormField& field : parseFormText(hit.tail))
-    fields.push_back(std::move(field));
+  std::vector<FormField> fields = {{"v", "1"},        {"tid", hit.trackingId},     {"cid", hit.clientId},
+                                   {"t", "event"},    {"ec", hit.category},        {"ea", hit.action},
+                                   {"el", hit.label}, {"an", hit.applicationName}, {"av", hit.applicationVersion}};
+  for (FormField& field : parseFormText(hit.tail)) fields.push_back(std::move(field));
   std::vector<FieldCut> cuts;
   std::optional<std::string> body = formTextWithin(std::move(fields), kCollectorBodyLimit, cuts);
   for (const FieldCut& cut : cuts) {

@@ -21,8 +21,7 @@ size_t encodedSize(char c) { return encodeFormComponent(std::string_view(&c, 1))
 
 size_t encodedSize(std::string_view text) {
   size_t size = 0;
-  for (const char c : text)
-    size += encodedSize(c);
+  for (const char c : text) size += encodedSize(c);
   return size;
 }
 
@@ -34,8 +33,7 @@ size_t characterBoundaryAtOrBefore(std::string_view text, size_t bytes) {
   // Back over the continuation bytes (at most three) before the cut to the
   // byte that may start their sequence.
   size_t start = bytes;
-  for (int back = 0; back < 3 && start > 0 && isContinuation(text[start - 1]); ++back)
-    --start;
+  for (int back = 0; back < 3 && start > 0 && isContinuation(text[start - 1]); ++back) --start;
   if (start == 0) return bytes;
   const size_t lead = start - 1;
   return lead + sequenceLength(text[lead]) > bytes ? lead : bytes;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "ui/plain_message_wnd.h"
-#include "ui/product_launch.h"
 #include "kit/control.h"
 #include "platform/clock.h"
+#include "ui/plain_message_wnd.h"
 #include "ui/process_exit.h"
+#include "ui/product_launch.h"
 
 namespace zk::ui {
 

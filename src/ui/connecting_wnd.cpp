@@ -3,8 +3,8 @@
 #include <memory>
 #include <thread>
 
-#include "language/language_file.h"
 #include "kit/control.h"
+#include "language/language_file.h"
 
 namespace zk::ui {
 

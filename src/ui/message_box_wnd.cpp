@@ -3,11 +3,11 @@
 #include <gdk/gdkkeysyms.h>
 #include <utility>
 
+#include "kit/button.h"
+#include "kit/control.h"
 #include "language/language_file.h"
 #include "language/language_texts.h"
 #include "ui/main_window_messages.h"
-#include "kit/button.h"
-#include "kit/control.h"
 #include "ui/process_exit.h"
 
 namespace zk::ui {
@@ -50,7 +50,7 @@ void MessageBoxWnd::InitWindow() {
 void MessageBoxWnd::fillTexts() {
   language::LanguageFile file;
   if (language::readLanguageFile(*host().package(), language_, file) != language::LanguageFileResult::ok) {
-    return;  // the layout's texts stay
+    return; // the layout's texts stay
   }
   if (file.installPage) language::applyButtonNames(language::installPageTexts(*file.installPage), core());
   const MessageBoxTexts texts = messageBoxTexts(kind_, file, detail_);
@@ -75,7 +75,7 @@ void MessageBoxWnd::onClick(kit::Notification& notification) {
   } else if (sender != nullptr && sender == closeButton_) {
     answer(MessageButton::close);
   } else if (sender != nullptr && sender == minButton_) {
-    sendSysCommand(kit::SysCommand::minimize);  // hidden in the layout
+    sendSysCommand(kit::SysCommand::minimize); // hidden in the layout
   }
 }
 
@@ -90,4 +90,4 @@ void MessageBoxWnd::answer(MessageButton button) {
   close(static_cast<int>(button));
 }
 
-}  // namespace zk::ui
+} // namespace zk::ui

@@ -26,7 +26,7 @@
 namespace zk::kit {
 class Button;
 class Control;
-}  // namespace zk::kit
+} // namespace zk::kit
 
 namespace zk::ui {
 
@@ -71,4 +71,4 @@ private:
   kit::Control* icon_ = nullptr;
 };
 
-}  // namespace zk::ui
+} // namespace zk::ui

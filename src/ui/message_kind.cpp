@@ -45,7 +45,7 @@ std::string textOf(const language::LanguageFile& file, std::string_view key) {
   return key.empty() ? std::string() : file.messageText(key);
 }
 
-}  // namespace
+} // namespace
 
 std::span<const MessageKindEntry> messageKindTable() { return kKinds; }
 
@@ -81,8 +81,8 @@ MessageAction answerAction(MessageKind kind, MessageButton button) {
 MessageBoxTexts messageBoxTexts(MessageKind kind, const language::LanguageFile& file, std::string_view detail) {
   const MessageKindEntry* entry = messageKindEntry(kind);
   if (entry == nullptr || !file.messagePage) return {};
-  MessageBoxTexts texts{textOf(file, entry->describeKey), textOf(file, entry->questionKey),
-                        textOf(file, entry->yesKey), textOf(file, entry->noKey)};
+  MessageBoxTexts texts{textOf(file, entry->describeKey), textOf(file, entry->questionKey), textOf(file, entry->yesKey),
+                        textOf(file, entry->noKey)};
   if (namesSomething(kind)) {
     if (const size_t at = texts.describe.find(kDetailPlaceholder); at != std::string::npos) {
       texts.describe.replace(at, kDetailPlaceholder.size(), plainDetail(detail));
@@ -91,4 +91,4 @@ MessageBoxTexts messageBoxTexts(MessageKind kind, const language::LanguageFile& 
   return texts;
 }
 
-}  // namespace zk::ui
+} // namespace zk::ui

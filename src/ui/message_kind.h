@@ -90,7 +90,6 @@ struct MessageBoxTexts {
 // For a kind that names something, the first "%s" of the describe text
 // becomes detail, which is shown as plain text (braces in it never become
 // markup).
-MessageBoxTexts messageBoxTexts(MessageKind kind, const language::LanguageFile& file,
-                                std::string_view detail = {});
+MessageBoxTexts messageBoxTexts(MessageKind kind, const language::LanguageFile& file, std::string_view detail = {});
 
-}  // namespace zk::ui
+} // namespace zk::ui

@@ -18,4 +18,4 @@ void endProcessNow(int code) {
   ::_exit(code);
 }
 
-}  // namespace zk::ui
+} // namespace zk::ui

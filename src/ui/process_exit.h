@@ -11,4 +11,4 @@ namespace zk::ui {
 
 [[noreturn]] void endProcessNow(int code);
 
-}  // namespace zk::ui
+} // namespace zk::ui

@@ -19,9 +19,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/host.h"
 #include "ui/slide_pictures.h"
 #include "ui/slide_transition.h"
-#include "kit/host.h"
 
 namespace zk::kit {
 class Control;

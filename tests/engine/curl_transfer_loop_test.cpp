@@ -94,4 +94,4 @@ TEST(CurlTransferLoop, AHandleThatRefusedAnOptionIsNotRun) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

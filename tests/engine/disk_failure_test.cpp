@@ -21,7 +21,7 @@ TEST(DiskFailure, ARefusedWriteStopsTheDownloadAndTheNextRunResumes) {
   const std::string target = out.file("f.bin");
   const std::string output = out.file("first.txt");
   // The stall limit would end a download that kept failing after 1.2 s.
-  const std::vector<std::string> fetch = {"env", "ZK_CLOCK_SPEED=25", ZK_FETCH_PATH, server.url(), target,
+  const std::vector<std::string> fetch = {"env",   "ZK_CLOCK_SPEED=25",  ZK_FETCH_PATH, server.url(), target,
                                           "--log", out.file("fetch.log")};
 
   int first = -1;
@@ -31,8 +31,7 @@ TEST(DiskFailure, ARefusedWriteStopsTheDownloadAndTheNextRunResumes) {
     first = zk::test::runProgram(fetch, output);
   }
   EXPECT_EQ(first, 7) << zk::test::readFile(output);
-  EXPECT_NE(zk::test::readFile(output).find("cannot write " + target), std::string::npos)
-      << zk::test::readFile(output);
+  EXPECT_NE(zk::test::readFile(output).find("cannot write " + target), std::string::npos) << zk::test::readFile(output);
   EXPECT_NE(zk::test::readFile(out.file("fetch.log")).find("the download stops"), std::string::npos);
   // What was in flight when the disk refused, no more: six segments, each
   // asked once (a retrying engine asks thousands of times before its stall
@@ -55,4 +54,4 @@ TEST(DiskFailure, ARefusedWriteStopsTheDownloadAndTheNextRunResumes) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -137,4 +137,4 @@ TEST(DownloadSpeed, FiguresAndFormats) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

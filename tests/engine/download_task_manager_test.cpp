@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/task_file.h"
 #include "platform/file_system.h"
 #include "support/fault_server.h"
 #include "support/nginx_server.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
-#include "engine/task_file.h"
 
 namespace zk::engine {
 namespace {
@@ -60,20 +60,19 @@ TEST(SizeProbe, FollowsRedirectsAndRefusesWhatIsNotTheFile) {
   zk::test::TempDir www;
   zk::test::writeRandomFile(www.file("file.bin"), 5000, 1);
   zk::test::NginxOptions options;
-  options.extraLocations = "location = /r1 { return 302 /r2; }\n"
-                           "location = /r2 { return 301 $scheme://127.0.0.1:$server_port/file.bin; }\n"
-                           "location = /rel { absolute_redirect off; return 302 file.bin; }\n"
-                           "location = /loop { return 302 /loop; }\n";
+  options.extraLocations =
+      "location = /r1 { return 302 /r2; }\n"
+      "location = /r2 { return 301 $scheme://127.0.0.1:$server_port/file.bin; }\n"
+      "location = /rel { absolute_redirect off; return 302 file.bin; }\n"
+      "location = /loop { return 302 /loop; }\n";
   zk::test::NginxServer nginx(www.path(), options);
   const struct {
     std::string path;
     int64_t size;
     std::string finalPath;
   } cases[] = {
-      {"/file.bin", 5000, "/file.bin"},
-      {"/r1", 5000, "/file.bin"},
-      {"/rel", 5000, "/file.bin"},
-      {"/loop", 0, "/loop"},
+      {"/file.bin", 5000, "/file.bin"},    {"/r1", 5000, "/file.bin"},
+      {"/rel", 5000, "/file.bin"},         {"/loop", 0, "/loop"},
       {"/missing.bin", 0, "/missing.bin"},
   };
   for (const auto& c : cases) {
@@ -152,14 +151,15 @@ TEST_F(TaskFileLoading, RejectsWhatWouldResumeIntoADamagedFile) {
       {"position before start", [](auto& c) { c.tasks[1].downloadedPos = 1048575; }, EC_TASK_FILE_BROKEN},
       {"position past end", [](auto& c) { c.tasks[2].downloadedPos = kSize + 1; }, EC_TASK_FILE_BROKEN},
       {"finished but short", [](auto& c) { c.tasks[0].downloadedPos = 1048000; }, EC_TASK_FILE_BROKEN},
-      {"more written than the target holds", [](auto& c) { c.tasks[1].downloadedPos = 1600000; },
-       EC_TASK_FILE_BROKEN},
+      {"more written than the target holds", [](auto& c) { c.tasks[1].downloadedPos = 1600000; }, EC_TASK_FILE_BROKEN},
       {"no tasks", [](auto& c) { c.tasks.clear(); }, EC_TASK_FILE_BROKEN},
       // Hand-edited numbers that no sum may be made of.
       {"end at the largest number", [](auto& c) { c.tasks[1].endPos = INT64_MAX; }, EC_TASK_FILE_BROKEN},
       {"end before start", [](auto& c) { c.tasks[1].endPos = 1048000; }, EC_TASK_FILE_BROKEN},
-      {"a task after the last", [](auto& c) { c.tasks.push_back({3670017, 3670017, 3670017, c.tasks[2].remotePath,
-                                                                  c.tasks[2].localPath, TASK_TRIED, 4, 0}); },
+      {"a task after the last",
+       [](auto& c) {
+         c.tasks.push_back({3670017, 3670017, 3670017, c.tasks[2].remotePath, c.tasks[2].localPath, TASK_TRIED, 4, 0});
+       },
        EC_TASK_FILE_BROKEN},
   };
   for (const auto& c : cases) {
@@ -170,12 +170,11 @@ TEST_F(TaskFileLoading, RejectsWhatWouldResumeIntoADamagedFile) {
 }
 
 TEST_F(TaskFileLoading, PlansAfreshWhenTheFileIsUnusable) {
-  for (const std::string& text : {std::string("garbage"), std::string(""),
-                                 taskfile::render([&] {
-                                   auto c = saved;
-                                   c.contentLength = 100;
-                                   return c;
-                                 }())}) {
+  for (const std::string& text : {std::string("garbage"), std::string(""), taskfile::render([&] {
+                                    auto c = saved;
+                                    c.contentLength = 100;
+                                    return c;
+                                  }())}) {
     zk::platform::writeFileAtomically(taskFile, text);
     CDownloadTaskManager table(server->url(), target, taskFile);
     ASSERT_EQ(table.loadDownloadTask(), EC_SUCCESS);
@@ -242,4 +241,4 @@ TEST_F(TaskFileLoading, ATaskFileIsWrittenOnlyAfterTheDataIsFlushed) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -6,12 +6,12 @@
 
 #include "download_run.h"
 #include "engine/libcurl_tool.h"
+#include "engine/task_file.h"
 #include "support/fault_server.h"
 #include "support/nginx_server.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
-#include "engine/task_file.h"
 
 namespace zk::engine {
 namespace {
@@ -188,4 +188,4 @@ TEST_F(EngineDownload, PlanningAfreshRemovesTheOldTaskFileBeforeEmptyingTheTarge
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

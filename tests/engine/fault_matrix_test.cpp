@@ -5,8 +5,8 @@
 // from which a run against the healed server completes the right file.
 #include <gtest/gtest.h>
 
-#include "engine/download_impl.h"
 #include "download_run.h"
+#include "engine/download_impl.h"
 #include "platform/connectivity.h"
 #include "recording_sinks.h"
 #include "support/fault_server.h"
@@ -97,8 +97,9 @@ std::vector<MatrixCase> matrix() {
     c.plan.statusForRanges = {{kMiB, 404, 2}, {2 * kMiB, 500, 3}};
     c.minGets = 8;
   });
-  add("404 for good on one segment", EngineEnd::Incomplete, CDownLoadImpl::kStalled,
-      [](MatrixCase& c) { c.plan.statusForRanges = {{kMiB, 404, -1}}; });
+  add("404 for good on one segment", EngineEnd::Incomplete, CDownLoadImpl::kStalled, [](MatrixCase& c) {
+    c.plan.statusForRanges = {{kMiB, 404, -1}};
+  });
   add("redirect loop", EngineEnd::NoSize, CDownLoadImpl::kFailed, [](MatrixCase& c) {
     c.plan.redirectLoop = true;
     c.path = "/loop-a";
@@ -115,8 +116,8 @@ std::vector<MatrixCase> matrix() {
       [](MatrixCase& c) { c.plan.headerPadding = 3000; });
   // A busy mirror answers 200 with an error page whose length it does not
   // know: sent in chunks, or ended by closing the connection.
-  add("error page in chunks, twice on the first and on a later segment", EngineEnd::Complete,
-      CDownLoadImpl::kComplete, [](MatrixCase& c) {
+  add("error page in chunks, twice on the first and on a later segment", EngineEnd::Complete, CDownLoadImpl::kComplete,
+      [](MatrixCase& c) {
         c.plan.statusForRanges = {{0, 200, 2, Framing::chunked}, {kMiB, 200, 2, Framing::chunked}};
         c.minGets = 7;
       });
@@ -126,9 +127,13 @@ std::vector<MatrixCase> matrix() {
         c.minGets = 7;
       });
   add("error page in chunks for good on the first segment", EngineEnd::Incomplete, CDownLoadImpl::kStalled,
-      [](MatrixCase& c) { c.plan.statusForRanges = {{0, 200, -1, Framing::chunked}}; });
+      [](MatrixCase& c) {
+        c.plan.statusForRanges = {{0, 200, -1, Framing::chunked}};
+      });
   add("error page ended by closing for good on a later segment", EngineEnd::Incomplete, CDownLoadImpl::kStalled,
-      [](MatrixCase& c) { c.plan.statusForRanges = {{kMiB, 200, -1, Framing::close}}; });
+      [](MatrixCase& c) {
+        c.plan.statusForRanges = {{kMiB, 200, -1, Framing::close}};
+      });
   add("gzip-coded answers nobody asked for", EngineEnd::Incomplete, CDownLoadImpl::kStalled,
       [](MatrixCase& c) { c.plan.gzipBodies = true; });
   return cases;
@@ -136,10 +141,9 @@ std::vector<MatrixCase> matrix() {
 
 class FaultMatrix : public ::testing::Test {
 protected:
-
   // What one run left behind, for the checks common to both runs.
   struct Ending {
-    bool counted = false;   // engine: every task finished; facade: result 1
+    bool counted = false; // engine: every task finished; facade: result 1
     std::string path;
   };
 
@@ -234,4 +238,4 @@ TEST_F(FaultMatrix, EveryCaseEndsInTheRightFileOrItsResult) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

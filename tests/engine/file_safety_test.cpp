@@ -33,8 +33,8 @@ struct Hazard {
 };
 
 const Hazard kHazards[] = {
-    {"link at the target", [](const std::string& t, const std::string& v) { ASSERT_EQ(::symlink(v.c_str(), t.c_str()), 0); },
-     false},
+    {"link at the target",
+     [](const std::string& t, const std::string& v) { ASSERT_EQ(::symlink(v.c_str(), t.c_str()), 0); }, false},
     {"link at the target to a file that does not exist yet",
      [](const std::string& t, const std::string& v) {
        ::unlink(v.c_str());
@@ -85,4 +85,4 @@ TEST(DownloadFileSafety, NothingIsWrittenThroughALinkOrASpecialFile) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

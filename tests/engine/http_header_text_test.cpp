@@ -75,7 +75,7 @@ TEST(HttpHeaderText, Encodings) {
     bool encoded;
     bool chunked;
   } cases[] = {
-      {"gzip", true, false},   {" GZIP ", true, false},          {"br", true, false},
+      {"gzip", true, false},      {" GZIP ", true, false},       {"br", true, false},
       {"identity", false, false}, {"Identity", false, false},    {"", false, false},
       {"chunked", false, true},   {"gzip, chunked", true, true}, {"identity,chunked", false, true},
   };
@@ -103,4 +103,4 @@ TEST(HttpHeaderText, ResolveLocation) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

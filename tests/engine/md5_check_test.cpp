@@ -86,4 +86,4 @@ TEST(Md5Check, LargeSparseFileChecksInBoundedMemory) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

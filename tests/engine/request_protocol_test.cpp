@@ -34,4 +34,4 @@ TEST(RequestProtocols, OnlyHttpAndHttpsAreSpoken) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "download_run.h"
+#include "engine/task_file.h"
 #include "platform/file_system.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
@@ -13,7 +14,6 @@
 #include "support/nginx_server.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
-#include "engine/task_file.h"
 
 namespace zk::engine {
 namespace {
@@ -131,4 +131,4 @@ TEST(ResumeAfterKill, ResumedTasksAskTheAddressOfThisRun) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -142,8 +142,8 @@ TEST_F(SegmentWriterTest, UnusableAnswersWriteNothing) {
       {"HTTP/1.1 200 OK", "Content-Length: 3145728\r\nTransfer-Encoding: chunked\r\n", 0},
       {"HTTP/1.1 200 OK", "Content-Length: 4096\r\n", 0},
       // Coded bodies are not the file's bytes, whatever range they claim.
-      {"HTTP/1.1 206 Partial Content",
-       "Content-Range: bytes 1048576-2097151/3145728\r\nContent-Encoding: gzip\r\n", SEGMENT_SIZE},
+      {"HTTP/1.1 206 Partial Content", "Content-Range: bytes 1048576-2097151/3145728\r\nContent-Encoding: gzip\r\n",
+       SEGMENT_SIZE},
       {"HTTP/1.1 200 OK", "content-encoding: br\r\nContent-Length: 3145728\r\n", 0},
       {"HTTP/1.1 206 Partial Content",
        "Content-Range: bytes 1048576-2097151/3145728\r\nTransfer-Encoding: gzip, chunked\r\n", SEGMENT_SIZE},
@@ -179,9 +179,9 @@ TEST_F(SegmentWriterTest, BytesPastTheClaimedRangeAreNotTaken) {
 TEST_F(SegmentWriterTest, AnInterimAnswerSaysNothingOfTheFinalOne) {
   planTask(false);
   writer.begin(&task, &file, &lock);
-  for (const char* line : {"HTTP/1.1 100 Continue\r\n", "Content-Encoding: gzip\r\n", "\r\n",
-                           "HTTP/1.1 206 Partial Content\r\n",
-                           "Content-Range: bytes 1048576-2097151/3145728\r\n", "\r\n"}) {
+  for (const char* line :
+       {"HTTP/1.1 100 Continue\r\n", "Content-Encoding: gzip\r\n", "\r\n", "HTTP/1.1 206 Partial Content\r\n",
+        "Content-Range: bytes 1048576-2097151/3145728\r\n", "\r\n"}) {
     writer.onHeaderLine(line);
   }
   EXPECT_EQ(writer.onBodyChunk(source.data() + task.StartPos, 4096), 4096u);
@@ -192,8 +192,8 @@ TEST_F(SegmentWriterTest, AnInterimAnswerSaysNothingOfTheFinalOne) {
 TEST_F(SegmentWriterTest, RangeStartingBeforeThePositionSkipsWhatIsThere) {
   planTask(false);
   task.DownloadedPos = task.StartPos + 1000;
-  EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3145728", task.StartPos,
-                     task.EndPos + 1, 300));
+  EXPECT_TRUE(
+      answer("HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3145728", task.StartPos, task.EndPos + 1, 300));
   EXPECT_TRUE(task.isComplete());
   const std::string data = written();
   EXPECT_EQ(data.substr(SEGMENT_SIZE + 1000), source.substr(SEGMENT_SIZE + 1000, SEGMENT_SIZE - 1000));
@@ -242,4 +242,4 @@ TEST_F(SegmentWriterTest, GatheredBytesCountOnlyOnceTheyAreInTheFile) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -107,7 +107,8 @@ TEST_F(SignedFiles, KeyFilesGiveEveryPublicKeyOrNothing) {
   const std::string second = readFile(publicKey("b"));
   const std::string privateKey = readFile(dir_.file("a.pem"));
   ASSERT_EQ(shell("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 2>/dev/null | "
-                  "openssl pkey -pubout -out '" + dir_.file("ec.pub.pem") + "'"),
+                  "openssl pkey -pubout -out '" +
+                  dir_.file("ec.pub.pem") + "'"),
             0);
   const std::string ecKey = readFile(dir_.file("ec.pub.pem"));
   const size_t bodyAt = first.find('\n') + 1;
@@ -313,7 +314,8 @@ TEST_F(DownloadSignature, ZkFetchChecksTheSignatureWithSigKey) {
     const std::string target = dir_.file(std::string("fetched-") + c.name);
     const std::string output = target + ".out";
     EXPECT_EQ(zk::test::runProgram({ZK_FETCH_PATH, url, target, "--sig-key", c.keyFile}, output), c.code)
-        << c.name << "\n" << readFile(output);
+        << c.name << "\n"
+        << readFile(output);
     // A key file that cannot be used stops the run before it downloads.
     EXPECT_EQ(zk::test::fileSize(target) == -1, c.code == 64) << c.name;
   }
@@ -321,4 +323,4 @@ TEST_F(DownloadSignature, ZkFetchChecksTheSignatureWithSigKey) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/fault_server.h"
 #include "support/nginx_server.h"
-#include "support/eventually.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -184,7 +184,8 @@ TEST(SupportFixtureTest, NginxAndFaultServerAnswerRangesAlike) {
       ASSERT_EQ(got.code, CURLE_OK);
       EXPECT_EQ(got.status, c.status);
       const std::string total = "/" + std::to_string(size);
-      const std::string contentRange = c.status == 206   ? "bytes " + std::to_string(c.first) + "-" + std::to_string(c.last) + total
+      const std::string contentRange = c.status == 206
+                                           ? "bytes " + std::to_string(c.first) + "-" + std::to_string(c.last) + total
                                        : c.status == 416 ? "bytes *" + total
                                                          : "";
       EXPECT_EQ(got.header("Content-Range"), contentRange);
@@ -233,6 +234,8 @@ TEST(SupportFixtureTest, FaultPlansShapeTheAnswers) {
     std::int64_t first; // expected body; length -1: a status page
     std::int64_t length;
     const char* contentRange;
+    // Laid out by hand: one case per row.
+    // clang-format off
   } cases[] = {
       {"cut right before an offset", {.cutAtFileOffset = 150}, "/file", {.range = "100-199"}, CURLE_PARTIAL_FILE, 206,
        100, 50, "bytes 100-199/100000"},
@@ -252,6 +255,7 @@ TEST(SupportFixtureTest, FaultPlansShapeTheAnswers) {
       {"small chunks at a rate", {.chunkSize = 1000, .bytesPerSecond = 4 * 1024 * 1024}, "/file", {}, CURLE_OK, 200,
        0, size, ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server.setPlan(c.plan);
@@ -283,16 +287,17 @@ TEST(SupportFixtureTest, FaultPlansShapeTheAnswers) {
 
 TEST(SupportFixtureTest, FaultServerOnceFaultsAndRequestLog) {
   const std::string body = zk::test::randomBytes(5000, 2);
-  FaultServer server(body, {.cutAtFileOffset = 3000, .cutOnce = true,
-                            .statusForRanges = {{.rangeStart = 0, .status = 503, .times = 1}}});
+  FaultServer server(
+      body,
+      {.cutAtFileOffset = 3000, .cutOnce = true, .statusForRanges = {{.rangeStart = 0, .status = 503, .times = 1}}});
   const struct {
     std::string range;
     CURLcode code;
     long status;
     std::size_t bodySize;
   } sequence[] = {
-      {"", CURLE_OK, 503, 0},                     // the status is used up
-      {"2000-", CURLE_PARTIAL_FILE, 206, 1000},   // the cut is used up
+      {"", CURLE_OK, 503, 0},                   // the status is used up
+      {"2000-", CURLE_PARTIAL_FILE, 206, 1000}, // the cut is used up
       {"2000-", CURLE_OK, 206, 3000},
       {"", CURLE_OK, 200, 5000},
   };
@@ -355,4 +360,4 @@ TEST(SupportFixtureTest, FaultServerStallsCountConnectionsAndStopsPromptly) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

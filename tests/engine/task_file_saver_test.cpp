@@ -55,4 +55,4 @@ TEST(TaskFileSaverTest, WritesTheNewestSnapshotAndDrainWaitsForIt) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

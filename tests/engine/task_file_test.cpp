@@ -62,4 +62,4 @@ TEST(TaskFile, ReadingIsLenient) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

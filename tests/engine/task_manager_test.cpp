@@ -69,4 +69,4 @@ TEST(TaskManager, FinishedTasksAreActiveAndCounted) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

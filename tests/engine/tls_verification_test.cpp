@@ -111,4 +111,4 @@ TEST(TlsVerification, EveryRequestFailsWithoutTrustAndSucceedsWithIt) {
 
 } // namespace
 
-}  // namespace zk::engine
+} // namespace zk::engine

@@ -7,8 +7,8 @@
 #include <regex>
 #include <thread>
 
-#include "installer/work_folder.h"
 #include "installer/configure.h"
+#include "installer/work_folder.h"
 #include "kit/embedded_package.h"
 #include "report/user_log.h"
 #include "support/child_process.h"
@@ -79,11 +79,12 @@ FlowTest::FlowTest() {
   std::filesystem::create_directories(dir_.file("tmp"));
   setupMd5_ = test::md5OfFile(ZK_FAKE_SETUP_PATH);
   nginx_ = std::make_unique<test::NginxServer>(
-      www, test::NginxOptions{false, "location /slow/ { limit_rate 16k; }\n"
-                                     "location /half/ { limit_rate 256k; }\n"
-                                     "location /full/ { limit_rate 512k; }\n"
-                                     // Sizes are told, bodies refused: a source that starts but delivers nothing.
-                                     "location /head-only/ { limit_except HEAD { deny all; } }"});
+      www, test::NginxOptions{false,
+                              "location /slow/ { limit_rate 16k; }\n"
+                              "location /half/ { limit_rate 256k; }\n"
+                              "location /full/ { limit_rate 512k; }\n"
+                              // Sizes are told, bodies refused: a source that starts but delivers nothing.
+                              "location /head-only/ { limit_except HEAD { deny all; } }"});
 
   // The web-page opener writes what it was asked to open.
   const std::string opener = dir_.file("opener");
@@ -95,9 +96,7 @@ FlowTest::FlowTest() {
   // where this one's was made.
   tmpdir_.set("TMPDIR", dir_.file("tmp"));
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-           {"ZK_PROGRAM_FILES", dir_.file("programs")},
-           {"ZK_URL_OPENER", opener},
-           {"LC_ALL", "C"}}) {
+           {"ZK_PROGRAM_FILES", dir_.file("programs")}, {"ZK_URL_OPENER", opener}, {"LC_ALL", "C"}}) {
     ::setenv(name.c_str(), value.c_str(), 1);
   }
   // The sender exists before the window, so that the window's events reach
@@ -108,9 +107,7 @@ FlowTest::FlowTest() {
 
 FlowTest::~FlowTest() { window_.reset(); }
 
-std::string FlowTest::setupUrl(const std::string& location) const {
-  return nginx_->url(location + "LumivoSetup.exe");
-}
+std::string FlowTest::setupUrl(const std::string& location) const { return nginx_->url(location + "LumivoSetup.exe"); }
 
 Product FlowTest::servedProduct() const {
   Product product;

@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "installer/configure.h"
 #include "installer/install_ui_mainwnd.h"
 #include "installer/work_folder.h"
-#include "installer/configure.h"
 #include "kit/headless_host.h"
 #include "kit/skin_package.h"
 #include "platform/clock.h"
 #include "report/event_sink.h"
-#include "support/services_process.h"
 #include "support/nginx_server.h"
 #include "support/product_configuration.h"
 #include "support/scoped_env.h"
 #include "support/scoped_seam.h"
+#include "support/services_process.h"
 #include "support/temp_dir.h"
 
 namespace zk::flowtest {

@@ -7,9 +7,9 @@
 #include <regex>
 #include <thread>
 
-#include "installer/work_folder.h"
-#include "installer/configure.h"
 #include "flow_fixture.h"
+#include "installer/configure.h"
+#include "installer/work_folder.h"
 #include "kit/control.h"
 #include "kit/progress.h"
 #include "kit/tab_layout.h"
@@ -27,9 +27,9 @@ using zk::flowtest::FlowTest;
 using zk::flowtest::Product;
 using zk::test::readFile;
 
-const std::vector<std::string> kFlowActions = {"BeginDownload001", "UrlUsed",         "DownloadTime",
-                                               "DownloaderFailed", "DownloadSuccess001", "BeginInstall001",
-                                               "InstallFinish001", "InstallFailed",   "InstalllProgramTime"};
+const std::vector<std::string> kFlowActions = {
+    "BeginDownload001", "UrlUsed",          "DownloadTime",  "DownloaderFailed",   "DownloadSuccess001",
+    "BeginInstall001",  "InstallFinish001", "InstallFailed", "InstalllProgramTime"};
 
 class InstallFlow : public FlowTest {
 protected:
@@ -82,8 +82,7 @@ TEST_F(InstallFlow, InstallsWithEachSetupKind) {
     for (const std::string& argument : kind.arguments) arguments += withFolder(argument) + "\n";
     EXPECT_EQ(readFile(folder + "/setup-args.txt"), arguments);
     const std::string log = diagnosticLog();
-    EXPECT_NE(log.find(" [Start Install CmdLine]: " + withFolder(kind.commandLine) + "\n"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find(" [Start Install CmdLine]: " + withFolder(kind.commandLine) + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Cmd Finished, nWaitSeconds: "), std::string::npos);
 
     const std::vector<std::string> events = events_.only(kFlowActions);
@@ -98,9 +97,9 @@ TEST_F(InstallFlow, InstallsWithEachSetupKind) {
         << events[6];
 
     // The opener runs beside the installer; it may write a moment later.
-    EXPECT_TRUE(zk::test::eventually(
-        [&] { return openedPages() == "https://www.zendrik.example/lumivo/thank-you.html\n"; }))
-        << openedPages();
+    EXPECT_TRUE(zk::test::eventually([&] {
+      return openedPages() == "https://www.zendrik.example/lumivo/thank-you.html\n";
+    })) << openedPages();
     EXPECT_FLOAT_EQ(window_->progressValues().back(), 100.0f);
     expectFinishPage(true);
 
@@ -232,7 +231,8 @@ TEST_F(InstallFlow, ASetupProgramThatNeverEndsIsGivenUpAfterSixtyOnePauses) {
 
   EXPECT_EQ(result, -1);
   expectFailedEnd({6});
-  EXPECT_EQ(events_.only({"InstallFailed", "InstallFinish001"}), std::vector<std::string>{"DownloaderInfo/InstallFailed/"});
+  EXPECT_EQ(events_.only({"InstallFailed", "InstallFinish001"}),
+            std::vector<std::string>{"DownloaderInfo/InstallFailed/"});
   // 91 .. 99, then creeping towards 100 without reaching it.
   std::vector<float> creep;
   for (float value : window_->progressValues()) {
@@ -287,7 +287,7 @@ TEST_F(InstallFlow, AWorkFolderThatCannotBeUsedIsNamedToTheUser) {
     expectFailedEnd({13});
     EXPECT_EQ(window_->messageDetails(), std::vector<std::string>{c.named});
     EXPECT_EQ(events_.only(kFlowActions), (std::vector<std::string>{"DownloaderInfo/BeginDownload001/",
-                                                                     "DownloaderInfo00/DownloaderFailed/Unknown"}));
+                                                                    "DownloaderInfo00/DownloaderFailed/Unknown"}));
   }
 }
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "installer/signing_policy.h"
 #include "flow/flow_fixture.h"
+#include "installer/signing_policy.h"
 #include "support/child_process.h"
 #include "support/scoped_env.h"
 #include "support/test_files.h"

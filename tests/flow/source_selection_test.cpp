@@ -9,11 +9,11 @@
 #include <regex>
 
 #include "engine/download_task.h"
+#include "engine/task_file.h"
 #include "flow_fixture.h"
 #include "platform/clock.h"
 #include "support/scoped_seam.h"
 #include "support/test_files.h"
-#include "engine/task_file.h"
 
 namespace {
 
@@ -205,11 +205,12 @@ TEST_F(RankedSources, TheFasterSourceWinsAndOneThatDeliversNothingIsPassedOver) 
     const zk::engine::taskfile::TaskFileContent record =
         zk::engine::taskfile::parse(zk::test::readFile(window_->keptTrial()->taskFile));
     EXPECT_EQ(record.contentLength, size_);
-    const auto started = [](const zk::engine::taskfile::TaskRecord& task) { return task.downloadedPos > task.startPos; };
+    const auto started = [](const zk::engine::taskfile::TaskRecord& task) {
+      return task.downloadedPos > task.startPos;
+    };
     EXPECT_TRUE(std::any_of(record.tasks.begin(), record.tasks.end(), started));
-    EXPECT_FALSE(std::all_of(record.tasks.begin(), record.tasks.end(), [](const auto& task) {
-      return task.taskStatus == zk::engine::TASK_FINISHED;
-    }));
+    EXPECT_FALSE(std::all_of(record.tasks.begin(), record.tasks.end(),
+                             [](const auto& task) { return task.taskStatus == zk::engine::TASK_FINISHED; }));
   }
   EXPECT_TRUE(window_->messageKinds().empty());
 }

@@ -14,11 +14,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "ui/alient_wnd.h"
-#include "installer/install_ui_mainwnd.h"
-#include "ui/product_launch.h"
 #include "closed_services.h"
 #include "installer/configure.h"
+#include "installer/install_ui_mainwnd.h"
 #include "kit/cairo_handles.h"
 #include "kit/embedded_package.h"
 #include "kit/headless_host.h"
@@ -30,6 +28,8 @@
 #include "support/scoped_seam.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
+#include "ui/alient_wnd.h"
+#include "ui/product_launch.h"
 
 namespace {
 
@@ -80,8 +80,9 @@ TEST(WaitingWindowTexts, TheVersionLosesOnlyAFourthPart) {
   const struct {
     const char* version;
     const char* shown;
-  } cases[] = {{"5.0.0.0", "5.0.0"}, {"12.3.45.678", "12.3.45"}, {"5.0", "5.0"}, {"5.0.0", "5.0.0"},
-               {"1.2.3.4.5", "1.2.3.4.5"}, {"", ""}, {"...", ".."}};
+  } cases[] = {{"5.0.0.0", "5.0.0"}, {"12.3.45.678", "12.3.45"}, {"5.0", "5.0"},
+               {"5.0.0", "5.0.0"},   {"1.2.3.4.5", "1.2.3.4.5"}, {"", ""},
+               {"...", ".."}};
   for (const auto& c : cases) EXPECT_EQ(shortVersion(c.version), c.shown) << c.version;
 }
 
@@ -91,7 +92,8 @@ TEST(ProductCommand, WorkingFolderAndArguments) {
     const char* folder;
     std::vector<std::string> arguments;
   } cases[] = {
-      {"\"/srv/Apps/Zendrik/Zendrik Lumivo/Lumivo_NetFrameCheck.exe\"", "/srv/Apps/Zendrik/Zendrik Lumivo/",
+      {"\"/srv/Apps/Zendrik/Zendrik Lumivo/Lumivo_NetFrameCheck.exe\"",
+       "/srv/Apps/Zendrik/Zendrik Lumivo/",
        {"/srv/Apps/Zendrik/Zendrik Lumivo/Lumivo_NetFrameCheck.exe"}},
       {"\"/Lumivo.exe\"", "/", {"/Lumivo.exe"}},
       {"\"Lumivo.exe\"", "", {"Lumivo.exe"}},
@@ -163,11 +165,16 @@ TEST_F(WaitingWindowTest, EveryTickAdvancesTheSpinnerAndTheLightUntilTheLightGoe
     const char* spinner;
     const char* light;
   } cases[] = {
-      {1, "skin/gif/1.png", "skin/light_gif/2.png"},  {2, "skin/gif/2.png", "skin/light_gif/3.png"},
-      {3, "skin/gif/3.png", "skin/light_gif/4.png"},  {9, "skin/gif/9.png", "skin/light_gif/10.png"},
-      {10, "skin/gif/1.png", "skin/light_gif/11.png"}, {11, "skin/gif/2.png", "skin/light_gif/12.png"},
-      {12, "skin/gif/3.png", "skin/light_gif/1.png"}, {23, "skin/gif/5.png", "skin/light_gif/12.png"},
-      {24, "skin/gif/6.png", ""},                     {100, "skin/gif/1.png", ""},
+      {1, "skin/gif/1.png", "skin/light_gif/2.png"},
+      {2, "skin/gif/2.png", "skin/light_gif/3.png"},
+      {3, "skin/gif/3.png", "skin/light_gif/4.png"},
+      {9, "skin/gif/9.png", "skin/light_gif/10.png"},
+      {10, "skin/gif/1.png", "skin/light_gif/11.png"},
+      {11, "skin/gif/2.png", "skin/light_gif/12.png"},
+      {12, "skin/gif/3.png", "skin/light_gif/1.png"},
+      {23, "skin/gif/5.png", "skin/light_gif/12.png"},
+      {24, "skin/gif/6.png", ""},
+      {100, "skin/gif/1.png", ""},
   };
   int tick = 0;
   for (const auto& c : cases) {

@@ -21,8 +21,6 @@ void useClosedServices(const std::string& folder, const std::string& locale) {
 
 std::string productFolder(const std::string& folder) { return folder + "/programs/Zendrik/Zendrik Lumivo"; }
 
-std::string productProgram(const std::string& folder) {
-  return productFolder(folder) + "/Lumivo_NetFrameCheck.exe";
-}
+std::string productProgram(const std::string& folder) { return productFolder(folder) + "/Lumivo_NetFrameCheck.exe"; }
 
 } // namespace zk::installertest

@@ -14,10 +14,9 @@ namespace zk::configtest {
 namespace {
 
 constexpr const char* kFieldNames[] = {
-    "configState",    "configSource", "fileSize",         "downloaderId",   "softwareId",
-    "siteId",         "languageId",   "softwareName",     "softwareVersion", "downloadUrl",
-    "md5",            "processName",  "installUrl",       "bannerUrl",       "licensefileUrl",
-    "extraDownloadUrl", "urlList",    "md5Extra",         "cnetDownloadUrl",
+    "configState",    "configSource",     "fileSize",    "downloaderId", "softwareId",      "siteId",     "languageId",
+    "softwareName",   "softwareVersion",  "downloadUrl", "md5",          "processName",     "installUrl", "bannerUrl",
+    "licensefileUrl", "extraDownloadUrl", "urlList",     "md5Extra",     "cnetDownloadUrl",
 };
 
 std::string joined(const std::vector<std::string>& list) {
@@ -141,8 +140,9 @@ const std::vector<std::pair<std::string, std::string>>& shippedPackageFields() {
       {"downloadUrl", "http://dl.zendrik.example/download/ZendrikSetup_en.exe"},
       {"processName", "Lumivo_NetFrameCheck.exe"},
       {"extraDownloadUrl", "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
-      {"urlList", "http://dl.zendrik.example/download/ZendrikSetup_en.exe | "
-                  "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
+      {"urlList",
+       "http://dl.zendrik.example/download/ZendrikSetup_en.exe | "
+       "http://www.zendrik.example/download/ZendrikSetup_en.exe"},
   };
   return fields;
 }

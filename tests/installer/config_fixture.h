@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "installer/configure.h"
-#include "support/services_process.h"
 #include "support/scoped_env.h"
+#include "support/services_process.h"
 #include "support/temp_dir.h"
 
 namespace zk::configtest {

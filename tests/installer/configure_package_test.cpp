@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "config_fixture.h"
-#include "support/test_files.h"
 #include "kit/embedded_package.h"
 #include "kit/layout_builder.h"
 #include "kit/window_core.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -60,29 +60,29 @@ TEST_F(ConfigPackage, TheShippedBlockIsReadFromTheMainWindowsControls) {
 TEST_F(ConfigPackage, EveryKeyIsReadAndAbsentLabelsGiveEmptyTextsAndZero) {
   zk::installer::CConfigure configuration(46, 1033, 102);
   ASSERT_EQ(configuration.loadFromFile(lookupOf(kEveryLabel)), 1);
-  EXPECT_EQ(describe(configuration),
-            describeDefault({
-                {"configState", "2"},
-                {"configSource", "2"},
-                {"fileSize", "2048"},
-                {"downloaderId", "48"},
-                {"softwareId", "6"},
-                {"siteId", "101"},
-                {"languageId", "2052"},
-                {"softwareName", "Zendrik Promo"},
-                {"softwareVersion", "3.2"},
-                {"downloadUrl", "http://dl.zendrik.example/promo/PromoSetup.exe"},
-                {"md5", "0123456789abcdef0123456789abcdef"},
-                {"processName", "Promo.exe"},
-                {"installUrl", "http://www.zendrik.example/promo/install"},
-                {"bannerUrl", "http://www.zendrik.example/promo/banner.png"},
-                {"licensefileUrl", "http://www.zendrik.example/promo/licence.txt"},
-                {"extraDownloadUrl", "http://www.zendrik.example/promo/PromoSetup.exe"},
-                {"urlList", "http://dl.zendrik.example/promo/PromoSetup.exe | "
-                            "http://www.zendrik.example/promo/PromoSetup.exe"},
-                {"md5Extra", "fedcba9876543210fedcba9876543210"},
-                {"cnetDownloadUrl", "http://www.zendrik.example/promo/page.html"},
-            }));
+  EXPECT_EQ(describe(configuration), describeDefault({
+                                         {"configState", "2"},
+                                         {"configSource", "2"},
+                                         {"fileSize", "2048"},
+                                         {"downloaderId", "48"},
+                                         {"softwareId", "6"},
+                                         {"siteId", "101"},
+                                         {"languageId", "2052"},
+                                         {"softwareName", "Zendrik Promo"},
+                                         {"softwareVersion", "3.2"},
+                                         {"downloadUrl", "http://dl.zendrik.example/promo/PromoSetup.exe"},
+                                         {"md5", "0123456789abcdef0123456789abcdef"},
+                                         {"processName", "Promo.exe"},
+                                         {"installUrl", "http://www.zendrik.example/promo/install"},
+                                         {"bannerUrl", "http://www.zendrik.example/promo/banner.png"},
+                                         {"licensefileUrl", "http://www.zendrik.example/promo/licence.txt"},
+                                         {"extraDownloadUrl", "http://www.zendrik.example/promo/PromoSetup.exe"},
+                                         {"urlList",
+                                          "http://dl.zendrik.example/promo/PromoSetup.exe | "
+                                          "http://www.zendrik.example/promo/PromoSetup.exe"},
+                                         {"md5Extra", "fedcba9876543210fedcba9876543210"},
+                                         {"cnetDownloadUrl", "http://www.zendrik.example/promo/page.html"},
+                                     }));
 
   // A second read starts from clearContent: nothing of the first stays, the
   // address list does not grow.
@@ -109,11 +109,10 @@ TEST_F(ConfigPackage, EveryKeyIsReadAndAbsentLabelsGiveEmptyTextsAndZero) {
   // No lookup at all reads every label as absent: nothing to install, so
   // the empty names are fine.
   EXPECT_EQ(configuration.loadFromFile(nullptr), 1);
-  EXPECT_EQ(describe(configuration), describeDefault({{"configState", "2"},
-                                                      {"configSource", "2"},
-                                                      {"downloaderId", "0"},
-                                                      {"siteId", "0"},
-                                                      {"languageId", "0"}}));
+  EXPECT_EQ(
+      describe(configuration),
+      describeDefault(
+          {{"configState", "2"}, {"configSource", "2"}, {"downloaderId", "0"}, {"siteId", "0"}, {"languageId", "0"}}));
 }
 
 TEST(LabelNumbers, LeadingDecimalDigitsLikeAtoi) {

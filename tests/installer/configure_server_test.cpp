@@ -142,8 +142,7 @@ TEST_F(ConfigServer, ThreeFailedAttemptsFallBackToThePackageBlock) {
   } cases[] = {
       {"the service answers 500", [&] { services_.fail("/QueryDownloader", "status500"); }, -1},
       {"the connection is cut", [&] { services_.fail("/QueryDownloader", "cut"); }, -1},
-      {"nothing listens",
-       [] { ::setenv("ZK_WEBLOG_URL", zk::test::unreachableUrl().c_str(), 1); }, -1},
+      {"nothing listens", [] { ::setenv("ZK_WEBLOG_URL", zk::test::unreachableUrl().c_str(), 1); }, -1},
       {"an empty reply", [&] { services_.fail("/QueryDownloader", "empty"); }, 0},
       {"a reply that is not XML", [&] { services_.reply("/QueryDownloader", "Service temporarily unavailable"); }, 0},
       {"XML without a root element",
@@ -161,8 +160,8 @@ TEST_F(ConfigServer, ThreeFailedAttemptsFallBackToThePackageBlock) {
     zk::installer::CConfigure configuration(46, 1033, 102);
     EXPECT_EQ(configuration.load(lookupOf(kPackageLabels)), 1);
     EXPECT_EQ(describe(configuration), describeDefault(zk::configtest::shippedPackageFields()));
-    EXPECT_EQ(zk::test::readFile(zk::installer::CConfigure::traceFilePath()), tracePair(c.result) + tracePair(c.result) +
-                                                                   tracePair(c.result));
+    EXPECT_EQ(zk::test::readFile(zk::installer::CConfigure::traceFilePath()),
+              tracePair(c.result) + tracePair(c.result) + tracePair(c.result));
     captureLog();
     configuration.printContent();
     const auto messages = loggedMessages();
@@ -184,24 +183,29 @@ TEST_F(ConfigServer, ReplyRules) {
        {{"configState", "2"}, {"configSource", "1"}, {"softwareId", "301"}}},
       {"an empty Extra_download_url gives one address", replyWith("<Extra_download_url></Extra_download_url>"), 1,
        kReplyWithFields},
-      {"the extra address alone", "<D><Software_name>Z</Software_name><Process_name>z</Process_name>"
-       "<Extra_download_url>http://www.zendrik.example/S.exe</Extra_download_url></D>", 1,
-       {{"configState", "2"}, {"configSource", "1"}, {"softwareName", "Z"}, {"processName", "z"},
-        {"extraDownloadUrl", "http://www.zendrik.example/S.exe"}, {"urlList", "http://www.zendrik.example/S.exe"}}},
+      {"the extra address alone",
+       "<D><Software_name>Z</Software_name><Process_name>z</Process_name>"
+       "<Extra_download_url>http://www.zendrik.example/S.exe</Extra_download_url></D>",
+       1,
+       {{"configState", "2"},
+        {"configSource", "1"},
+        {"softwareName", "Z"},
+        {"processName", "z"},
+        {"extraDownloadUrl", "http://www.zendrik.example/S.exe"},
+        {"urlList", "http://www.zendrik.example/S.exe"}}},
       {"whole decimal numbers, blanks around them allowed",
        replyWith("<Downloader_id> 47\n</Downloader_id><Software_id>+105</Software_id><Site_id>-3</Site_id>"
                  "<Filesize>5000000000</Filesize>"),
        1,
-       kReplyWithFields + Changes{{"downloaderId", "47"}, {"softwareId", "105"}, {"siteId", "-3"},
-                                  {"fileSize", "5000000000"}}},
+       kReplyWithFields +
+           Changes{{"downloaderId", "47"}, {"softwareId", "105"}, {"siteId", "-3"}, {"fileSize", "5000000000"}}},
       {"texts that are not whole numbers keep the fields",
        replyWith("<Downloader_id>0x2F</Downloader_id><Software_id>12abc</Software_id><Site_id></Site_id>"
                  "<Filesize>1.4 MB</Filesize>"),
        1, kReplyWithFields},
       {"a Filesize that is not a number leaves 0", replyWith("<Filesize>big</Filesize>"), 1, kReplyWithFields},
       {"numbers beyond their range keep the fields",
-       replyWith("<Software_id>2147483648</Software_id><Filesize>9223372036854775808</Filesize>"), 1,
-       kReplyWithFields},
+       replyWith("<Software_id>2147483648</Software_id><Filesize>9223372036854775808</Filesize>"), 1, kReplyWithFields},
       {"a later duplicate wins; a later non-number keeps the earlier number",
        replyWith("<Software_version>1</Software_version><Software_version>2</Software_version>"
                  "<Md5>0123456789abcdef0123456789abcdef</Md5><Md5/>"
@@ -212,7 +216,8 @@ TEST_F(ConfigServer, ReplyRules) {
                  "<MD5>abc</MD5><product_url_english>https://x.example/</product_url_english>"),
        1, kReplyWithFields},
       {"keys below other elements are not read",
-       "<anything><group><Software_id>9</Software_id></group></anything>", 1,
+       "<anything><group><Software_id>9</Software_id></group></anything>",
+       1,
        {{"configState", "2"}, {"configSource", "1"}}},
       {"not XML", "Software_id=301", 0, {}},
       {"an unclosed element", "<Downloader><Software_id>301</Software_id>", 0, {}},
@@ -271,8 +276,7 @@ TEST_F(ConfigServer, NamesThatWouldLeadOutOfTheirFoldersAreRefused) {
     std::string reply;
     int loaded;
   } borders[] = {
-      {"<D><Software_name/><Process_name/><Cnet_download_url>http://www.zendrik.example/p</Cnet_download_url></D>",
-       0},
+      {"<D><Software_name/><Process_name/><Cnet_download_url>http://www.zendrik.example/p</Cnet_download_url></D>", 0},
       {"<D><Software_name/><Process_name/><Md5>0123456789abcdef0123456789abcdef</Md5></D>", 1},
       {replyWith("<Software_name>a..b</Software_name><Process_name>...</Process_name>"), 1},
       {replyWith("<Software_name>.Zendrik</Software_name><Process_name>Vault.exe.</Process_name>"), 1},

@@ -7,15 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "config_fixture.h"
+#include "engine/task_file.h"
 #include "installer/download_purpose.h"
 #include "installer/earlier_download.h"
 #include "installer/work_folder.h"
-#include "config_fixture.h"
 #include "platform/file_system.h"
 #include "support/odd_files.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
-#include "engine/task_file.h"
 
 namespace {
 
@@ -126,12 +126,9 @@ TEST_F(EarlierDownload, AnInterruptedDownloadIsKeptForTheSamePurposeAndAUsableTa
       {"an empty record", "", usable, false},
       {"no purpose record", nullptr, usable, false},
       {"no task file", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", "-", false},
-      {"a task file that is not XML", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", "<TaskInfo><Task>",
-       false},
-      {"a task file without tasks", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", taskFileFor(setup, 0),
-       false},
-      {"a task file without a size", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", taskFileFor(setup, 2, 0),
-       false},
+      {"a task file that is not XML", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", "<TaskInfo><Task>", false},
+      {"a task file without tasks", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", taskFileFor(setup, 0), false},
+      {"a task file without a size", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n", taskFileFor(setup, 2, 0), false},
       {"a task file counting more tasks than it holds", "5.0.0.0\n0123456789abcdef0123456789abcdef\n\n",
        [&] {
          std::string text = usable;
@@ -230,8 +227,8 @@ TEST_F(EarlierDownload, AnOddFileInPlaceOfTheRecordKeepsNothing) {
   const std::string matching = std::string("5.0.0.0###") + kMd5;
   std::vector<zk::test::OddFile> odd = zk::test::oddFiles();
   odd.push_back({"a record of more than 4096 bytes", S_IFREG, [](const std::string& path, const std::string&) {
-                   ASSERT_TRUE(zk::platform::writeFileAtomically(
-                       path, std::string("5.0.0.0###") + kMd5 + "\n" + std::string(4096, '#')));
+                   ASSERT_TRUE(zk::platform::writeFileAtomically(path, std::string("5.0.0.0###") + kMd5 + "\n" +
+                                                                           std::string(4096, '#')));
                  }});
   for (const zk::test::OddFile& placed : odd) {
     SCOPED_TRACE(placed.name);

@@ -31,8 +31,7 @@ std::vector<std::string> setupCommand(const std::vector<std::string>& arguments)
 
 std::string joinedLines(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines)
-    text += line + "\n";
+  for (const std::string& line : lines) text += line + "\n";
   return text;
 }
 

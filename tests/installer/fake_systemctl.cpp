@@ -19,26 +19,23 @@ FakeSystemctl::FakeSystemctl(const TempDir& dir, bool running, FakeStop stop)
     // service still running.
     action = "sleep 0.5; rm -f '" + runningFlag_ + "'; exit 0";
     break;
-  case FakeStop::refuses:
-    action = "exit 5";
-    break;
-  case FakeStop::hangs:
-    action = "echo $$ > '" + hungPidFile_ + "'; exec sleep 600";
-    break;
+  case FakeStop::refuses: action = "exit 5"; break;
+  case FakeStop::hangs: action = "echo $$ > '" + hungPidFile_ + "'; exec sleep 600"; break;
   }
-  const std::string script = "#!/bin/sh\n"
-                             "echo \"$*\" >> '" +
-                             record_ +
-                             "'\n"
-                             "case \"$1\" in\n"
-                             "  is-active) test -e '" +
-                             runningFlag_ +
-                             "' && exit 0; exit 3 ;;\n"
-                             "  stop) " +
-                             action +
-                             " ;;\n"
-                             "esac\n"
-                             "exit 1\n";
+  const std::string script =
+      "#!/bin/sh\n"
+      "echo \"$*\" >> '" +
+      record_ +
+      "'\n"
+      "case \"$1\" in\n"
+      "  is-active) test -e '" +
+      runningFlag_ +
+      "' && exit 0; exit 3 ;;\n"
+      "  stop) " +
+      action +
+      " ;;\n"
+      "esac\n"
+      "exit 1\n";
   if (!platform::writeFileAtomically(path_, script) || ::chmod(path_.c_str(), 0755) != 0 ||
       (running && !platform::writeFileAtomically(runningFlag_, ""))) {
     throw std::runtime_error("cannot write the fake systemctl into " + dir.path());
@@ -48,8 +45,7 @@ FakeSystemctl::FakeSystemctl(const TempDir& dir, bool running, FakeStop stop)
 std::vector<std::string> FakeSystemctl::calls() const {
   std::vector<std::string> lines;
   std::istringstream text(readFile(record_));
-  for (std::string line; std::getline(text, line);)
-    lines.push_back(line);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
   return lines;
 }
 

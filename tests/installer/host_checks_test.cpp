@@ -10,9 +10,9 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "installer/install_ui_mainwnd.h"
 #include "closed_services.h"
 #include "fake_systemctl.h"
+#include "installer/install_ui_mainwnd.h"
 #include "kit/edit.h"
 #include "kit/embedded_package.h"
 #include "kit/headless_host.h"
@@ -206,8 +206,7 @@ TEST_F(HostChecksTest, UninstallValuesUpToOneHundredThirtyCharactersReadBack) {
   const std::string smile = "\xF0\x9F\x98\x80"; // two UTF-16 units
   auto repeated = [](const std::string& text, int times) {
     std::string all;
-    for (int i = 0; i < times; ++i)
-      all += text;
+    for (int i = 0; i < times; ++i) all += text;
     return all;
   };
   const struct {

@@ -32,10 +32,10 @@ protected:
   void SetUp() override {
     zk::installertest::useClosedServices(dir.path());
     ASSERT_EQ(configuration.loadFromFile(zk::configtest::lookupOf({{"Software_name", "Zendrik Lumivo"},
-                                                                    {"Process_name", "Lumivo_NetFrameCheck.exe"},
-                                                                    {"Download_url", plain},
-                                                                    {"Software_version", "5.0.0.0"},
-                                                                    {"Software_id", "301"}})),
+                                                                   {"Process_name", "Lumivo_NetFrameCheck.exe"},
+                                                                   {"Download_url", plain},
+                                                                   {"Software_version", "5.0.0.0"},
+                                                                   {"Software_id", "301"}})),
               1);
   }
   const std::string plain = "http://127.0.0.1:9/lumivo/LumivoSetup.exe";
@@ -71,8 +71,7 @@ TEST_F(InstallParts, TheInstallFolderLosesTrailingSeparatorsBeforeItIsNumbered) 
     display.installDir = c.field;
     display.calls.clear();
     EXPECT_EQ(checks.prepareInstallFolder(), c.folder);
-    EXPECT_EQ(display.calls,
-              c.pending.empty() ? Calls{} : Calls{"event DownloaderInfo00/ProcessNeedRestartSign/"});
+    EXPECT_EQ(display.calls, c.pending.empty() ? Calls{} : Calls{"event DownloaderInfo00/ProcessNeedRestartSign/"});
   }
 }
 
@@ -109,9 +108,9 @@ TEST_F(InstallParts, AFailedFlowShowsItsBoxThenTheFailedFinishPage) {
   ASSERT_TRUE(zk::platform::writeFileAtomically(file, "x"));
   environment.set("TMPDIR", file);
   EXPECT_EQ(flow.run(-1, nullptr), -1);
-  EXPECT_EQ(display.calls, (Calls{"event DownloaderInfo/BeginDownload001/",
-                                  "event DownloaderInfo00/DownloaderFailed/Unknown", "box 13 " + file + "/Zendrik Lumivo/",
-                                  "failed page", "stop slides", "tab 0", "ended"}));
+  EXPECT_EQ(display.calls,
+            (Calls{"event DownloaderInfo/BeginDownload001/", "event DownloaderInfo00/DownloaderFailed/Unknown",
+                   "box 13 " + file + "/Zendrik Lumivo/", "failed page", "stop slides", "tab 0", "ended"}));
 }
 
 } // namespace

@@ -40,8 +40,8 @@ TEST(InstallPaths, DownloadPercent) {
     int64_t done;
     int64_t total;
     float percent;
-  } cases[] = {{0, 100, 10.0f}, {50, 100, 50.0f}, {100, 100, 90.0f}, {101, 100, 90.8f}, {0, 0, 0.0f}, {5, 0, 0.0f},
-               {-500, 100, 0.0f}};
+  } cases[] = {{0, 100, 10.0f}, {50, 100, 50.0f}, {100, 100, 90.0f}, {101, 100, 90.8f},
+               {0, 0, 0.0f},    {5, 0, 0.0f},     {-500, 100, 0.0f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(downloadPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
 }
 

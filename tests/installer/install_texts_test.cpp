@@ -26,9 +26,13 @@ TEST(MinutesText, CutToHundredthsThenRoundedToOneDecimal) {
     uint32_t ms;
     const char* text;
   } cases[] = {
-      {0, "0.0"},        {90000, "1.5"},     {100000, "1.7"}, // 1.666 cut to 1.66
-      {2999, "0.0"},     {3000, "0.1"},      {59999, "1.0"},  // 0.99998 cut to 0.99
-      {0u - 60000u, "71581.8"},                                 // a tick difference that wrapped
+      {0, "0.0"},
+      {90000, "1.5"},
+      {100000, "1.7"}, // 1.666 cut to 1.66
+      {2999, "0.0"},
+      {3000, "0.1"},
+      {59999, "1.0"},           // 0.99998 cut to 0.99
+      {0u - 60000u, "71581.8"}, // a tick difference that wrapped
   };
   for (const auto& c : cases) EXPECT_EQ(zk::installer::minutesText(c.ms), c.text) << c.ms;
 }

@@ -8,12 +8,10 @@
 #include <mutex>
 #include <optional>
 
-#include "installer/install_ui_mainwnd.h"
-#include "language/language_file.h"
 #include "closed_services.h"
-#include "ui/main_window_messages.h"
-#include "installer/work_folder.h"
 #include "installer/configure.h"
+#include "installer/install_ui_mainwnd.h"
+#include "installer/work_folder.h"
 #include "kit/button.h"
 #include "kit/edit.h"
 #include "kit/embedded_package.h"
@@ -22,11 +20,13 @@
 #include "kit/label.h"
 #include "kit/progress.h"
 #include "kit/tab_layout.h"
+#include "language/language_file.h"
 #include "platform/file_system.h"
 #include "report/event_sink.h"
 #include "report/user_log.h"
 #include "support/scoped_seam.h"
 #include "support/temp_dir.h"
+#include "ui/main_window_messages.h"
 
 namespace {
 

@@ -10,10 +10,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "installer/install_ui_mainwnd.h"
-#include "ui/slide_pictures.h"
-#include "ui/slide_transition.h"
 #include "closed_services.h"
+#include "installer/install_ui_mainwnd.h"
 #include "kit/cairo_handles.h"
 #include "kit/embedded_package.h"
 #include "kit/headless_host.h"
@@ -21,6 +19,8 @@
 #include "kit/option.h"
 #include "kit/window_core.h"
 #include "support/temp_dir.h"
+#include "ui/slide_pictures.h"
+#include "ui/slide_transition.h"
 
 namespace {
 
@@ -327,8 +327,10 @@ TEST_F(SlideShowWindowTest, FramesWithTheirCaptionsAndTheLitDotOverThem) {
   EXPECT_TRUE(differ(frames[1].get(), frames[2].get()));
   // ... and dot 2, lit now, is painted over it as dot 1 was before.
   for (const auto& frame : frames) {
-    EXPECT_EQ(pixel(frame.get(), dot2.center().x, dot2.center().y), pixel(before.get(), dot1.center().x, dot1.center().y));
-    EXPECT_NE(pixel(frame.get(), dot1.center().x, dot1.center().y), pixel(before.get(), dot1.center().x, dot1.center().y));
+    EXPECT_EQ(pixel(frame.get(), dot2.center().x, dot2.center().y),
+              pixel(before.get(), dot1.center().x, dot1.center().y));
+    EXPECT_NE(pixel(frame.get(), dot1.center().x, dot1.center().y),
+              pixel(before.get(), dot1.center().x, dot1.center().y));
   }
 }
 

@@ -35,10 +35,14 @@ bool contains(const std::string& path, const std::string& text) {
 // at a closed loopback port.
 std::vector<std::string> privateEnvironment(const TempDir& dir, const std::string& runtime) {
   const std::string closed = "http://127.0.0.1:9";
-  return {"XDG_RUNTIME_DIR=" + runtime,     "TMPDIR=" + dir.path(),
-          "ZK_REGISTRY_DIR=" + dir.file("registry"), "ZK_PROGRAM_FILES=" + dir.file("programs"),
-          "ZK_WEBLOG_URL=" + closed,        "ZK_SERVICE_ADDRESS_URL=" + closed + "/address.txt",
-          "ZK_ANALYTICS_URL=" + closed + "/collect", "ZK_GEOLOCATION_URL=" + closed + "/csv",
+  return {"XDG_RUNTIME_DIR=" + runtime,
+          "TMPDIR=" + dir.path(),
+          "ZK_REGISTRY_DIR=" + dir.file("registry"),
+          "ZK_PROGRAM_FILES=" + dir.file("programs"),
+          "ZK_WEBLOG_URL=" + closed,
+          "ZK_SERVICE_ADDRESS_URL=" + closed + "/address.txt",
+          "ZK_ANALYTICS_URL=" + closed + "/collect",
+          "ZK_GEOLOCATION_URL=" + closed + "/csv",
           "LANG=C.UTF-8"};
 }
 

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "installer/trial_download.h"
 #include "engine/download_task.h"
+#include "engine/task_file.h"
+#include "installer/trial_download.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
-#include "engine/task_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "installer/work_folder.h"
 #include "config_fixture.h"
+#include "installer/work_folder.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -57,15 +57,13 @@ TEST_F(WorkFolderSafety, OnlyAFolderNobodyElseCanWriteIntoIsUsed) {
        true},
       {"writable by others", 0, [](const std::string& f, const std::string&) { makeFolder(f, 0777); }, false},
       {"writable by the group", 0, [](const std::string& f, const std::string&) { makeFolder(f, 0770); }, false},
-      {"a link to a folder of ours",
-       0,
+      {"a link to a folder of ours", 0,
        [](const std::string& f, const std::string& e) {
          makeFolder(e, 0700);
          ASSERT_EQ(::symlink(e.c_str(), f.c_str()), 0);
        },
        false},
-      {"owned by another user",
-       0,
+      {"owned by another user", 0,
        [](const std::string& f, const std::string&) {
          makeFolder(f, 0700);
          ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);

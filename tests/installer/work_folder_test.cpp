@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "installer/work_folder.h"
 #include "config_fixture.h"
+#include "installer/work_folder.h"
 #include "platform/file_system.h"
 #include "report/log_setup.h"
 

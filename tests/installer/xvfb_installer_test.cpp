@@ -43,15 +43,18 @@ protected:
   void start(const std::string& locale, const std::vector<std::string>& extra = {},
              const std::string& title = kMainTitle) {
     const std::string closed = "http://127.0.0.1:9";
-    std::vector<std::string> environment = {
-        "XDG_RUNTIME_DIR=" + dir.path(), "TMPDIR=" + dir.path(),
-        "ZK_REGISTRY_DIR=" + dir.file("registry"), "ZK_PROGRAM_FILES=" + dir.file("programs"),
-        "ZK_WEBLOG_URL=" + closed, "ZK_SERVICE_ADDRESS_URL=" + closed + "/a.txt",
-        "ZK_ANALYTICS_URL=" + closed + "/collect", "ZK_GEOLOCATION_URL=" + closed + "/csv",
-        "LC_ALL=" + locale};
+    std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + dir.path(),
+                                            "TMPDIR=" + dir.path(),
+                                            "ZK_REGISTRY_DIR=" + dir.file("registry"),
+                                            "ZK_PROGRAM_FILES=" + dir.file("programs"),
+                                            "ZK_WEBLOG_URL=" + closed,
+                                            "ZK_SERVICE_ADDRESS_URL=" + closed + "/a.txt",
+                                            "ZK_ANALYTICS_URL=" + closed + "/collect",
+                                            "ZK_GEOLOCATION_URL=" + closed + "/csv",
+                                            "LC_ALL=" + locale};
     environment.insert(environment.end(), extra.begin(), extra.end());
-    installer = std::make_unique<ChildProcess>(display->onDisplay({ZK_SETUP_PATH}, environment),
-                                               dir.file("installer.out"));
+    installer =
+        std::make_unique<ChildProcess>(display->onDisplay({ZK_SETUP_PATH}, environment), dir.file("installer.out"));
     ASSERT_TRUE(eventually([&] {
       window = display->visibleWindow(title);
       return !window.empty();
@@ -80,9 +83,9 @@ protected:
   void click(int x, int y) {
     const Geometry g = geometry();
     std::string out;
-    ASSERT_EQ(display->xdotool({"mousemove", "--sync", std::to_string(g.x + x), std::to_string(g.y + y), "click", "1"},
-                               out),
-              0)
+    ASSERT_EQ(
+        display->xdotool({"mousemove", "--sync", std::to_string(g.x + x), std::to_string(g.y + y), "click", "1"}, out),
+        0)
         << out;
   }
 
@@ -100,7 +103,8 @@ protected:
     EXPECT_TRUE(eventually([&] {
       grabbed = zk::test::runProgram(display->onDisplay({ZK_KITVIEW_PATH, "--grab-screen", path}));
       return grabbed == 0 && zk::test::fileSize(path) > 10000;
-    })) << path << ": exit " << grabbed << ", " << zk::test::fileSize(path) << " bytes";
+    })) << path
+        << ": exit " << grabbed << ", " << zk::test::fileSize(path) << " bytes";
   }
 
   void TearDown() override {

@@ -18,8 +18,8 @@
 namespace {
 
 using namespace zk::kit;
-using zk::kittest::RecordingWindow;
 using zk::kittest::Received;
+using zk::kittest::RecordingWindow;
 
 struct Found {
   AccessibleNode node;
@@ -106,8 +106,8 @@ TEST_F(AccessibleTree, MainWindowShowsItsControlsWithRolesAndNames) {
     names.push_back(f.name);
   }
   // The hidden Chinese item is not read out; the others are, in order.
-  EXPECT_EQ(items, (std::vector<std::string>{"English", "日本語", "Español", "Deutsch", "Français", "Русский",
-                                             "Português"}));
+  EXPECT_EQ(items,
+            (std::vector<std::string>{"English", "日本語", "Español", "Deutsch", "Français", "Русский", "Português"}));
   // Hidden controls (the slide captions, the running page, the data tab)
   // are not in the tree.
   for (const char* hidden : {"Transfer your music, photos, videos, contacts, and so on as you want", "Hide", "Start"}) {
@@ -239,10 +239,11 @@ TEST_F(AccessibleTree, MessageBoxReadsItsTextAndButtons) {
 TEST_F(AccessibleTree, TabGoesThroughTheControlsInReadingOrder) {
   RecordingWindow window("InstallMainWnd.xml");
   WindowCore& core = open(window);
-  const std::vector<std::string> order = {"minbtn",          "closebtn",       "install_btn",
-                                          "license_checkbox", "license_link",   "install_setting",
-                                          "language_combox", "install_file_path_edit", "browser_btn",
-                                          "agree_improvement_checkbox"};
+  const std::vector<std::string> order = {"minbtn",          "closebtn",
+                                          "install_btn",     "license_checkbox",
+                                          "license_link",    "install_setting",
+                                          "language_combox", "install_file_path_edit",
+                                          "browser_btn",     "agree_improvement_checkbox"};
   EXPECT_FALSE(core.showsFocusMark());
   const SurfacePtr before = core.render();
   for (const std::string& name : order) {

@@ -14,8 +14,8 @@ TEST(AttributeValue, Colours) {
     const char* text;
     std::optional<uint32_t> expected;
   } cases[] = {
-      {"#FF28BF74", 0xFF28BF74u}, {"#ff4a4a4a", 0xFF4A4A4Au}, {"#0ab3cb", 0xFF0AB3CBu}, {"0xffff00ff", 0xFFFF00FFu},
-      {"#FFFFFFFF", 0xFFFFFFFFu}, {"#00000000", 0x00000000u}, {"FF28BF74", std::nullopt}, {"#12345", std::nullopt},
+      {"#FF28BF74", 0xFF28BF74u},  {"#ff4a4a4a", 0xFF4A4A4Au}, {"#0ab3cb", 0xFF0AB3CBu},   {"0xffff00ff", 0xFFFF00FFu},
+      {"#FFFFFFFF", 0xFFFFFFFFu},  {"#00000000", 0x00000000u}, {"FF28BF74", std::nullopt}, {"#12345", std::nullopt},
       {"#GG000000", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parseColor(c.text), c.expected) << c.text;
@@ -65,8 +65,8 @@ TEST(AttributeValue, ImageValues) {
   EXPECT_EQ(full->fade, 128);
   EXPECT_EQ(full->dest, (Rect{1, 2, 3, 4}));
 
-  for (const char* bad : {"file='a.png' source='1,2'", "file='a.png' colour='red'", "file='a.png' fade='300'",
-                          "file='a.png"}) {
+  for (const char* bad :
+       {"file='a.png' source='1,2'", "file='a.png' colour='red'", "file='a.png' fade='300'", "file='a.png"}) {
     EXPECT_FALSE(parseImageSpec(bad)) << bad;
   }
   EXPECT_EQ(parseImageSpec("")->file, "");

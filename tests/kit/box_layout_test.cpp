@@ -48,7 +48,8 @@ TEST(BoxLayout, StacksAlongItsAxis) {
     const char* layout;
     std::vector<Placed> expected;
   } cases[] = {
-      {"vertical", R"(<Window size="200,300">
+      {"vertical",
+       R"(<Window size="200,300">
          <VerticalLayout name="box" inset="10,10,10,10" childpadding="10" childalign="right">
            <Control name="a" height="40" minheight="60"/>
            <Control name="b" width="30" maxheight="50"/>
@@ -60,7 +61,8 @@ TEST(BoxLayout, StacksAlongItsAxis) {
         {"b", {160, 80, 190, 130}},
         {"c", {10, 140, 190, 200}},
         {"d", {15, 215, 185, 285}}}},
-      {"horizontal", R"(<Window size="300,200">
+      {"horizontal",
+       R"(<Window size="300,200">
          <HorizontalLayout name="box" inset="10,10,10,10" childpadding="10" childvalign="bottom">
            <Control name="a" width="40" minwidth="60"/>
            <Control name="b" height="30" maxwidth="50"/>
@@ -72,7 +74,8 @@ TEST(BoxLayout, StacksAlongItsAxis) {
         {"b", {80, 160, 130, 190}},
         {"c", {140, 10, 200, 190}},
         {"d", {215, 15, 285, 185}}}},
-      {"centred across the axis", R"(<Window size="100,100">
+      {"centred across the axis",
+       R"(<Window size="100,100">
          <VerticalLayout name="box" childalign="center">
            <Control name="a" width="40" height="20"/>
            <HorizontalLayout name="row" childvalign="vcenter">

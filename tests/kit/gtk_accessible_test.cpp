@@ -81,9 +81,8 @@ struct Heard {
     static_cast<Heard*>(self)->lines.push_back(std::string("state ") + state + (on ? " on" : " off"));
   }
   static void onChildren(AtkObject*, guint index, gpointer child, gpointer self) {
-    static_cast<Heard*>(self)->lines.push_back("children " + std::to_string(index) + " " +
-                                               nameOf(ATK_OBJECT(child)) + "/" +
-                                               atk_role_get_name(atk_object_get_role(ATK_OBJECT(child))));
+    static_cast<Heard*>(self)->lines.push_back("children " + std::to_string(index) + " " + nameOf(ATK_OBJECT(child)) +
+                                               "/" + atk_role_get_name(atk_object_get_role(ATK_OBJECT(child))));
   }
   static void onProperty(AtkObject*, AtkPropertyValues* values, gpointer self) {
     static_cast<Heard*>(self)->lines.push_back(std::string("property ") + values->property_name);

@@ -213,8 +213,7 @@ TEST_F(Hosted, LayoutThatCannotBeBuiltStopsWithAClearMessage) {
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_NE(failures[0].find("MISSING_UI_Frame"), std::string::npos) << failures[0];
   EXPECT_NE(failures[0].find("\"missing.xml\" (not found in the skin package)"), std::string::npos) << failures[0];
-  EXPECT_NE(failures[1].find("\"broken.xml\" (not well-formed XML): broken.xml:1:"), std::string::npos)
-      << failures[1];
+  EXPECT_NE(failures[1].find("\"broken.xml\" (not well-formed XML): broken.xml:1:"), std::string::npos) << failures[1];
   EXPECT_EQ(missing.initCount + broken.initCount, 0);
 }
 

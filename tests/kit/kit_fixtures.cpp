@@ -33,9 +33,7 @@ PackageOf::PackageOf(const std::map<std::string, std::string>& files) : path_(di
   if (package_.openFile(path_) != kit::PackageResult::ok) throw std::runtime_error("cannot open " + path_);
 }
 
-static std::filesystem::path programFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
+static std::filesystem::path programFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 std::string toolPath(const std::string& name) { return (programFolder().parent_path() / "tools" / name).string(); }
 

@@ -104,10 +104,12 @@ TEST(Kitview, BadInputGivesAClearMessageAndExitCode) {
     int exitCode;
     const char* message;
   } cases[] = {
-      {{"NoSuchWindow.xml"}, 1,
+      {{"NoSuchWindow.xml"},
+       1,
        "zendrik: cannot build the window KITVIEW_UI_Frame from the layout \"NoSuchWindow.xml\" (not found in the "
        "skin package)\n"},
-      {{"--package", broken, "Bad.xml"}, 1,
+      {{"--package", broken, "Bad.xml"},
+       1,
        "from the layout \"Bad.xml\" (not well-formed XML): Bad.xml:2: Error=XML_ERROR_MISMATCHED_ELEMENT"},
       {{"--package", damaged, "Good.xml"}, 2, "damaged.zip: not a readable ZIP archive"},
       {{"--package", dir.file("none.zip"), "Good.xml"}, 2, "none.zip: not found"},

@@ -40,7 +40,8 @@ const char* kLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 TEST(LayoutBuilder, BuildsAndLaysOutTheTree) {
-  const zk::kittest::PackageOf made({{"layout.xml", kLayout}, {"part.xml", R"(<Label name="tab1" text="from include"/>)"}});
+  const zk::kittest::PackageOf made(
+      {{"layout.xml", kLayout}, {"part.xml", R"(<Label name="tab1" text="from include"/>)"}});
   BuiltLayout layout;
   ASSERT_EQ(LayoutBuilder(made.package()).build("layout.xml", layout), BuildResult::ok);
   EXPECT_TRUE(layout.diagnostics.empty()) << layout.diagnostics.front().text();
@@ -59,9 +60,9 @@ TEST(LayoutBuilder, BuildsAndLaysOutTheTree) {
     const char* name;
     Rect rect;
   } cases[] = {
-      {"root", {0, 0, 300, 200}},   {"top", {10, 10, 290, 40}},     {"row", {10, 45, 290, 85}},
-      {"fixed", {10, 45, 60, 65}},  {"flexA", {64, 45, 172, 85}},   {"flexB", {178, 48, 286, 80}},
-      {"rest", {10, 90, 290, 145}}, {"floating", {100, 50, 140, 70}}, {"tabs", {10, 150, 290, 190}},
+      {"root", {0, 0, 300, 200}},    {"top", {10, 10, 290, 40}},       {"row", {10, 45, 290, 85}},
+      {"fixed", {10, 45, 60, 65}},   {"flexA", {64, 45, 172, 85}},     {"flexB", {178, 48, 286, 80}},
+      {"rest", {10, 90, 290, 145}},  {"floating", {100, 50, 140, 70}}, {"tabs", {10, 150, 290, 190}},
       {"tab1", {10, 150, 290, 190}},
   };
   for (const auto& c : cases) {
@@ -88,16 +89,17 @@ TEST(LayoutBuilder, BuildsAndLaysOutTheTree) {
 
 TEST(LayoutBuilder, ReportsProblemsWithFileAndLine) {
   const zk::kittest::PackageOf made({
-      {"bad.xml", "<Window size=\"10,10\" colour=\"red\">\n"
-                  "  <VerticalLayout>\n"
-                  "    <Slider name=\"s\"/>\n"
-                  "    <Label name=\"l\" sparkle=\"yes\"/>\n"
-                  "    <Label name=\"m\" textcolor=\"green\"/>\n"
-                  "    <Include source=\"nowhere.xml\"/>\n"
-                  "    <Include source=\"inner.xml\"/>\n"
-                  "    <Label><Label/></Label>\n"
-                  "  </VerticalLayout>\n"
-                  "</Window>\n"},
+      {"bad.xml",
+       "<Window size=\"10,10\" colour=\"red\">\n"
+       "  <VerticalLayout>\n"
+       "    <Slider name=\"s\"/>\n"
+       "    <Label name=\"l\" sparkle=\"yes\"/>\n"
+       "    <Label name=\"m\" textcolor=\"green\"/>\n"
+       "    <Include source=\"nowhere.xml\"/>\n"
+       "    <Include source=\"inner.xml\"/>\n"
+       "    <Label><Label/></Label>\n"
+       "  </VerticalLayout>\n"
+       "</Window>\n"},
       {"inner.xml", "<VerticalLayout>\n  <Button hover=\"x\"/>\n</VerticalLayout>\n"},
       {"broken.xml", "<Window>\n  <VerticalLayout>\n</Window>\n"},
   });
@@ -136,7 +138,8 @@ TEST(LayoutBuilder, IncludedWindowsBringDefaultsAndCountsRepeat) {
   const zk::kittest::PackageOf made({
       {"main.xml", R"(<Window><Include source="defaults.xml"/>
         <VerticalLayout name="root"><Include source="row.xml" count="3"/></VerticalLayout></Window>)"},
-      {"defaults.xml", R"(<Window><Font name="Serif" size="9"/><Default name="Label" value="height=&quot;7&quot;"/></Window>)"},
+      {"defaults.xml",
+       R"(<Window><Font name="Serif" size="9"/><Default name="Label" value="height=&quot;7&quot;"/></Window>)"},
       {"row.xml", R"(<Label text="row"/>)"},
   });
   BuiltLayout layout;

@@ -21,12 +21,13 @@ TEST(SkinPackage, LooksUpWithEitherSeparatorAndAnyCase) {
   const SkinPackage& package = made.package();
   const struct {
     const char* asked;
-    const char* content;  // null: not found
+    const char* content; // null: not found
   } cases[] = {
-      {"skin\\button_min.png", "min"},   {"skin/button_Min.png", "min"},   {"SKIN\\BUTTON_MIN.PNG", "min"},
-      {"skin\\btn_Start_now.png", "start"}, {"/skin/btn_start_now.png", "start"},
-      {"language\\language_english.xml", "<x/>"}, {"./installmainwnd.xml", "<Window/>"},
-      {"skin\\missing.png", nullptr},    {"button_min.png", nullptr},      {"", nullptr},
+      {"skin\\button_min.png", "min"},       {"skin/button_Min.png", "min"},
+      {"SKIN\\BUTTON_MIN.PNG", "min"},       {"skin\\btn_Start_now.png", "start"},
+      {"/skin/btn_start_now.png", "start"},  {"language\\language_english.xml", "<x/>"},
+      {"./installmainwnd.xml", "<Window/>"}, {"skin\\missing.png", nullptr},
+      {"button_min.png", nullptr},           {"", nullptr},
   };
   for (const auto& c : cases) {
     std::string content;
@@ -43,11 +44,11 @@ TEST(SkinPackage, LooksUpWithEitherSeparatorAndAnyCase) {
 TEST(SkinPackage, EmbeddedPackageHoldsTheWindowsAndLanguages) {
   const SkinPackage& package = embeddedSkinPackage();
   ASSERT_TRUE(package.isOpen());
-  for (const char* name : {"InstallMainWnd.xml", "InstallSetting.xml", "InstallCustom.xml", "InstallFinished.xml",
-                           "InstallRunning.xml", "License.xml", "configure\\configure.xml", "MessageBox.xml",
-                           "transWnd.xml", "scrollbar.xml", "language\\language_english.xml",
-                           "language\\language_japanese.xml", "language\\language_russian.xml",
-                           "skin\\btn_Start_now.png", "skin\\button_min.png", "skin\\gif\\9.png"}) {
+  for (const char* name :
+       {"InstallMainWnd.xml", "InstallSetting.xml", "InstallCustom.xml", "InstallFinished.xml", "InstallRunning.xml",
+        "License.xml", "configure\\configure.xml", "MessageBox.xml", "transWnd.xml", "scrollbar.xml",
+        "language\\language_english.xml", "language\\language_japanese.xml", "language\\language_russian.xml",
+        "skin\\btn_Start_now.png", "skin\\button_min.png", "skin\\gif\\9.png"}) {
     EXPECT_TRUE(package.contains(name)) << name;
   }
   // Folders are entries of their own.

@@ -19,8 +19,8 @@
 namespace {
 
 using namespace zk::kit;
-using zk::kittest::RecordingWindow;
 using zk::kittest::Received;
+using zk::kittest::RecordingWindow;
 
 class SkinWindows : public ::testing::Test {
 protected:
@@ -46,6 +46,8 @@ TEST_F(SkinWindows, EveryWindowBuildsWithItsNamedControls) {
     const char* layout;
     Size size;
     std::vector<const char*> names;
+    // Laid out by hand: the control names as a block.
+    // clang-format off
   } cases[] = {
       {"InstallMainWnd.xml",
        {650, 560},
@@ -61,6 +63,7 @@ TEST_F(SkinWindows, EveryWindowBuildsWithItsNamedControls) {
       {"transWnd.xml", {320, 320}, {"foreImage", "outImage", "version"}},
       {"Connecting.xml", {460, 170}, {"connecting_logo", "connecting_text", "connecting_cancel"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     RecordingWindow window(c.layout);
     ASSERT_TRUE(window.create(host, nullptr, {c.layout})) << c.layout;
@@ -104,8 +107,8 @@ TEST_F(SkinWindows, MainWindowClicksThroughTabsAndControls) {
   ASSERT_TRUE(core.click("license_checkbox"));
   window.hook = nullptr;
   EXPECT_TRUE(checkedDuringClick);
-  EXPECT_EQ(window.received, (std::vector<Received>{{"click", "license_checkbox"},
-                                                    {"selectchanged", "license_checkbox", 0}}));
+  EXPECT_EQ(window.received,
+            (std::vector<Received>{{"click", "license_checkbox"}, {"selectchanged", "license_checkbox", 0}}));
   EXPECT_FALSE(licence->isChecked());
 
   // A disabled button takes no click.
@@ -205,12 +208,12 @@ TEST_F(SkinWindows, CaptionAreaDragsExceptOverControlsThatTakePresses) {
     Point at;
     bool drags;
   } cases[] = {
-      {{100, 100}, true},                  // background of the top area
-      {{320, 60}, true},                   // the logo, a label
-      {install.center(), false},           // a button
-      {close.center(), false},             // the close button
-      {{100, 330}, false},                 // below the caption area (310)
-      {{100, 450}, false},                 // the panel
+      {{100, 100}, true},        // background of the top area
+      {{320, 60}, true},         // the logo, a label
+      {install.center(), false}, // a button
+      {close.center(), false},   // the close button
+      {{100, 330}, false},       // below the caption area (310)
+      {{100, 450}, false},       // the panel
   };
   for (const auto& c : cases) EXPECT_EQ(core.startsCaptionDrag(c.at), c.drags) << c.at.x << "," << c.at.y;
 
@@ -248,8 +251,8 @@ TEST_F(SkinWindows, RenderedWindowsShowTheirTexts) {
                    {"ja", "language\\language_japanese.xml"},
                    {"ru", "language\\language_russian.xml"}};
   // Labels whose rectangles must hold text pixels in every language.
-  const char* labelled[] = {"install_btn", "license_link", "install_setting", "select_language_text",
-                            "install_path_text", "browser_btn"};
+  const char* labelled[] = {"install_btn",          "license_link",      "install_setting",
+                            "select_language_text", "install_path_text", "browser_btn"};
   for (const auto& language : languages) {
     RecordingWindow window("InstallMainWnd.xml");
     ASSERT_TRUE(window.create(host, nullptr, {"Zendrik Setup"}));

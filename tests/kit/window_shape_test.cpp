@@ -26,11 +26,15 @@ TEST(WindowShape, CornersCutThePixelsOutsideTheEllipse) {
     std::vector<Point> kept;
   } cases[] = {
       // The shipped windows: one pixel at each corner.
-      {{650, 560}, {2, 2}, {{0, 0}, {649, 0}, {0, 559}, {649, 559}},
+      {{650, 560},
+       {2, 2},
+       {{0, 0}, {649, 0}, {0, 559}, {649, 559}},
        {{1, 0}, {0, 1}, {648, 0}, {649, 1}, {1, 559}, {0, 558}, {648, 559}, {325, 280}}},
       // A larger ellipse cuts a staircase: two pixels on the edge row, one
       // on the next.
-      {{100, 50}, {4, 4}, {{0, 0}, {1, 0}, {0, 1}, {98, 0}, {99, 1}, {0, 49}, {1, 49}, {99, 48}},
+      {{100, 50},
+       {4, 4},
+       {{0, 0}, {1, 0}, {0, 1}, {98, 0}, {99, 1}, {0, 49}, {1, 49}, {99, 48}},
        {{2, 0}, {1, 1}, {0, 2}, {97, 0}, {98, 1}, {99, 2}, {2, 49}, {1, 48}}},
       // An ellipse only on one axis is no corner at all.
       {{100, 50}, {4, 0}, {}, {{0, 0}, {99, 49}}},
@@ -41,9 +45,8 @@ TEST(WindowShape, CornersCutThePixelsOutsideTheEllipse) {
   };
   for (const auto& c : cases) {
     const std::vector<Rect> shape = roundedWindowShape(c.client, c.corner);
-    const std::string where =
-        std::to_string(c.client.width) + "x" + std::to_string(c.client.height) + " corner " +
-        std::to_string(c.corner.width) + "," + std::to_string(c.corner.height);
+    const std::string where = std::to_string(c.client.width) + "x" + std::to_string(c.client.height) + " corner " +
+                              std::to_string(c.corner.width) + "," + std::to_string(c.corner.height);
     for (Point p : c.cut) EXPECT_FALSE(inside(shape, p)) << where << " at " << p.x << "," << p.y;
     for (Point p : c.kept) EXPECT_TRUE(inside(shape, p)) << where << " at " << p.x << "," << p.y;
     // The bands follow each other top to bottom without overlap, so no row

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "kit/embedded_package.h"
@@ -98,18 +98,19 @@ TEST_F(XvfbKitview, ClickTypeAndDragInARealWindow) {
       << readFile(out);
 
   // Typing into the Edit's native field.
-  xdotool({"mousemove", "--sync", std::to_string(x + edit.center().x), std::to_string(y + edit.center().y), "click",
-           "1"});
+  xdotool(
+      {"mousemove", "--sync", std::to_string(x + edit.center().x), std::to_string(y + edit.center().y), "click", "1"});
   xdotool({"type", "--delay", "30", "hello"});
   ASSERT_TRUE(eventually([&] { return count(readFile(out), "notify textchanged install_file_path_edit") >= 5; }))
       << readFile(out);
 
   ASSERT_EQ(zk::test::runProgram(onDisplay({zk::kittest::toolPath("zk-kitview"), "--grab-screen",
-                                             zk::kittest::artefactFolder() + "xvfb_main.png"}),
+                                            zk::kittest::artefactFolder() + "xvfb_main.png"}),
                                  dir.file("grab.out")),
             0)
       << readFile(dir.file("grab.out"));
-  cairo_surface_t* shot = cairo_image_surface_create_from_png((zk::kittest::artefactFolder() + "xvfb_main.png").c_str());
+  cairo_surface_t* shot =
+      cairo_image_surface_create_from_png((zk::kittest::artefactFolder() + "xvfb_main.png").c_str());
   ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
   EXPECT_GT(zk::kittest::distinctColours(shot, zk::kit::Rect::fromSize(x, y, width, height)), 200);
   EXPECT_EQ(zk::kittest::distinctColours(shot, {0, 0, 100, 100}), 1) << "the rest of the screen is empty";
@@ -118,8 +119,8 @@ TEST_F(XvfbKitview, ClickTypeAndDragInARealWindow) {
   const uint32_t screen = zk::kittest::pixelAt(shot, 0, 0);
   const int right = x + width - 1;
   const int bottom = y + height - 1;
-  for (zk::kit::Point corner : {zk::kit::Point{x, y}, zk::kit::Point{right, y}, zk::kit::Point{x, bottom},
-                                zk::kit::Point{right, bottom}}) {
+  for (zk::kit::Point corner :
+       {zk::kit::Point{x, y}, zk::kit::Point{right, y}, zk::kit::Point{x, bottom}, zk::kit::Point{right, bottom}}) {
     EXPECT_EQ(zk::kittest::pixelAt(shot, corner.x, corner.y), screen) << corner.x << "," << corner.y;
   }
   EXPECT_NE(zk::kittest::pixelAt(shot, x + 1, y), screen);
@@ -131,8 +132,9 @@ TEST_F(XvfbKitview, ClickTypeAndDragInARealWindow) {
   xdotool({"mousemove", "--sync", std::to_string(x + 130), std::to_string(y + 120)});
   xdotool({"mousemove", "--sync", std::to_string(x + 160), std::to_string(y + 140), "mouseup", "1"});
   const std::string moved = "Position: " + std::to_string(x + 60) + "," + std::to_string(y + 40);
-  EXPECT_TRUE(eventually([&] { return xdotool({"getwindowgeometry", id}).find(moved) != std::string::npos; }))
-      << xdotool({"getwindowgeometry", id});
+  EXPECT_TRUE(eventually([&] {
+    return xdotool({"getwindowgeometry", id}).find(moved) != std::string::npos;
+  })) << xdotool({"getwindowgeometry", id});
   EXPECT_EQ(readFile(out).find("notify click -"), std::string::npos);
 
   // The close button ends the program.

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "language/language_fixtures.h"
 #include "platform/registry_store.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
-#include "language/language_fixtures.h"
 
 namespace {
 
@@ -74,4 +74,4 @@ TEST(InstalledLanguage, FailureIsOnlyReported) {
   EXPECT_EQ(writeInstalledLanguage(4, false, "Zendrik Lumivo", unwritable), 0);
 }
 
-}  // namespace
+} // namespace

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "language/language_table.h"
-#include "language/language_texts.h"
 #include "kit/embedded_package.h"
 #include "kit/headless_host.h"
 #include "language/language_fixtures.h"
+#include "language/language_table.h"
+#include "language/language_texts.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(LanguageFile, EveryShippedLanguageHasItsKeysInOrder) {
     LanguageFile file;
     ASSERT_EQ(readLanguageFile(package, index, file), LanguageFileResult::ok);
     ASSERT_TRUE(file.installPage && file.messagePage);
-    const bool chinese = index == 2;  // no slide captions, only the first fourteen message texts
+    const bool chinese = index == 2; // no slide captions, only the first fourteen message texts
     std::vector<std::string> chineseInstallKeys = firstOf(kInstallKeys, 15);
     chineseInstallKeys.push_back(kInstallKeys.back());
     EXPECT_EQ(namesOf(*file.installPage), chinese ? chineseInstallKeys : kInstallKeys);
@@ -62,8 +62,9 @@ TEST(LanguageFile, EnglishTextsAreReadExactly) {
   EXPECT_EQ(file.messageText("FinshDesText"), "");
   EXPECT_EQ(file.messageText("NoSuchKey"), "");
   const auto texts = zk::language::installPageTexts(*file.installPage);
-  EXPECT_EQ(texts.progressTemplate, "{f 4}{c #000000}Installing, please wait...{/c} {/f}{f 0}{c #0ab3cb}%0.f%%{/c}{/f}"
-                                    "{f 4}{c #000000} completed.{/c}{/f}");
+  EXPECT_EQ(texts.progressTemplate,
+            "{f 4}{c #000000}Installing, please wait...{/c} {/f}{f 0}{c #0ab3cb}%0.f%%{/c}{/f}"
+            "{f 4}{c #000000} completed.{/c}{/f}");
   EXPECT_EQ(texts.spaceNeedTemplate, "Space required : 2.3M");
   EXPECT_EQ(texts.spaceFreeTemplate, "Space available : %.1fGB");
   EXPECT_EQ(texts.installFailedText, "Install failed, please install again!");
@@ -89,7 +90,7 @@ TEST(LanguageFile, FaultsAreReportedSoCallersKeepTheirTexts) {
   ASSERT_EQ(readLanguageFile(zk::kit::embeddedSkinPackage(), 0, shipped), LanguageFileResult::ok);
   const struct {
     const char* what;
-    std::string content;  // of language/language_english.xml; "-" for no such file
+    std::string content; // of language/language_english.xml; "-" for no such file
     LanguageFileResult result;
     bool install;
     bool message;
@@ -109,7 +110,7 @@ TEST(LanguageFile, FaultsAreReportedSoCallersKeepTheirTexts) {
     if (c.content != "-") files["language/language_english.xml"] = c.content;
     zk::uitest::PackageOf package(files);
     LanguageFile file;
-    file.installPage.emplace();  // whatever was there before is replaced
+    file.installPage.emplace(); // whatever was there before is replaced
     EXPECT_EQ(readLanguageFile(package.package(), 0, file), c.result);
     EXPECT_EQ(file.installPage.has_value(), c.install);
     EXPECT_EQ(file.messagePage.has_value(), c.message);
@@ -143,7 +144,7 @@ TEST(LanguageTexts, AppliedFromTheLastLabelToTheFirst) {
   EXPECT_EQ(zk::language::applyTo(texts, window.core()), 3);
   EXPECT_EQ(window.findControl("msg_describe")->text(), "first");
   EXPECT_EQ(window.findControl("btn_yes")->text(), "Yes!");
-  EXPECT_EQ(window.findControl("btn_no")->text(), "No");  // untouched
+  EXPECT_EQ(window.findControl("btn_no")->text(), "No"); // untouched
 }
 
-}  // namespace
+} // namespace

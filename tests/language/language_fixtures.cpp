@@ -9,6 +9,8 @@
 namespace zk::uitest {
 
 const std::vector<std::string>& messagePageKeys() {
+  // Laid out by hand: the keys in columns.
+  // clang-format off
   static const std::vector<std::string> keys = {
       "FinshDesText",           "FinshQueText",           "ReplaceDesText",      "ReplaceQueText",
       "CancelDesText",          "CancelQueText",          "AppExistDesText",     "AppExistQueText",
@@ -18,6 +20,7 @@ const std::vector<std::string>& messagePageKeys() {
       "InternetFailDesText",    "InternetFailQueText",    "InternetTimeoutDesText", "InternetTimeoutQueText",
       "ConfirmText",            "NoEnoughSpaceDesText",   "OkButtonText",        "DiskWriteFailDesText",
       "WorkFolderFailDesText",  "SetupFailDesText"};
+  // clang-format on
   return keys;
 }
 
@@ -53,4 +56,4 @@ PackageOf::PackageOf(const std::map<std::string, std::string>& files) {
   if (package_.openFile(path) != kit::PackageResult::ok) throw std::runtime_error("cannot open " + path);
 }
 
-}  // namespace zk::uitest
+} // namespace zk::uitest

@@ -44,4 +44,4 @@ public:
   std::vector<uint32_t> messages;
 };
 
-}  // namespace zk::uitest
+} // namespace zk::uitest

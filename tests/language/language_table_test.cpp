@@ -48,4 +48,4 @@ TEST(LanguageTable, IndexOutsideTheTableHasNoLanguage) {
   EXPECT_EQ(zk::language::languageFilePath(4), "language\\language_german.xml");
 }
 
-}  // namespace
+} // namespace

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "language/language_table.h"
 #include "language/language_fixtures.h"
+#include "language/language_table.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -28,7 +28,7 @@ TEST(InterfaceLanguage, LocaleDecidesCountryAndLanguage) {
       {"zh_CN.UTF-8", 2052, "Unknown--2052", 0},
       {"de_CH.UTF-8", 2055, "Switzerland", 4},
       {"de_ch.utf8", 2055, "Switzerland", 4},
-      {"de_BE.UTF-8", 1031, "Germany", 4},  // no id for the territory: the language's
+      {"de_BE.UTF-8", 1031, "Germany", 4}, // no id for the territory: the language's
       {"ja_JP.eucJP", 1041, "Japan", 1},
       {"es_ES.UTF-8", 3082, "Spain", 3},
       {"es_ES@tradnl", 1034, "Spain", 3},
@@ -66,8 +66,8 @@ TEST(InterfaceLanguage, LcAllThenLcMessagesThenLang) {
     unsigned id;
   } cases[] = {
       {"de_DE.UTF-8", "fr_FR.UTF-8", "ja_JP.UTF-8", 1031},
-      {"C", "fr_FR.UTF-8", "ja_JP.UTF-8", 1033},  // set, though it names no language
-      {"", "fr_FR.UTF-8", "ja_JP.UTF-8", 1036},   // set but empty counts as unset
+      {"C", "fr_FR.UTF-8", "ja_JP.UTF-8", 1033}, // set, though it names no language
+      {"", "fr_FR.UTF-8", "ja_JP.UTF-8", 1036},  // set but empty counts as unset
       {std::nullopt, "fr_FR.UTF-8", "ja_JP.UTF-8", 1036},
       {std::nullopt, "", "ja_JP.UTF-8", 1041},
       {std::nullopt, std::nullopt, "ja_JP.UTF-8", 1041},
@@ -97,4 +97,4 @@ TEST(InterfaceLanguage, EveryLocaleOfTheTableFindsItsOwnIdAndEveryCountryHasALoc
   EXPECT_EQ(listed.size(), 45u);
 }
 
-}  // namespace
+} // namespace

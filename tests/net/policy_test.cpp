@@ -11,15 +11,15 @@
 #include "net/policy.h"
 #include "net/string_list.h"
 #include "platform/file_system.h"
-#include "support/scoped_env.h"
 #include "support/nginx_server.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace zk::net {
 namespace {
 
-using zk::test::ScopedEnv;
 using zk::test::NginxServer;
+using zk::test::ScopedEnv;
 
 const std::string kPage = "served over http\n";
 
@@ -63,7 +63,8 @@ struct Served {
 TEST(ProtocolPolicy, OnlyHttpAndHttpsAreSpokenAlsoAfterARedirect) {
   Served served;
   zk::test::NginxOptions options;
-  options.extraLocations = "location = /to-file { return 302 file://" + served.secret + "; }\n"
+  options.extraLocations = "location = /to-file { return 302 file://" + served.secret +
+                           "; }\n"
                            "location = /to-ftp { return 302 ftp://127.0.0.1:9/setup.exe; }\n"
                            "location = /to-dict { return 302 dict://127.0.0.1:9/setup; }\n"
                            "location = /to-page { return 302 /page.html; }\n";

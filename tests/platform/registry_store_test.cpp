@@ -34,8 +34,7 @@ TEST(RegistryStore, ValuesAndListsKeepTheirBytesUnderCaseInsensitiveNames) {
   const std::string awkward = "  lead & <tag> \"q\" 50% \r\n\ttab \x01 \xC3\xA9 trail  ";
   ASSERT_EQ(store.writeValue(kKey, "user_id", awkward), RegistryResult::ok);
   ASSERT_EQ(store.writeValue(kKey, "spaces", "   "), RegistryResult::ok); // a parser drops such a text
-  const std::vector<std::string> renames = {"\\??\\/srv/Apps/old.dll", "", " ", "\\??\\/srv/a b",
-                                            "!\\??\\/srv/new"};
+  const std::vector<std::string> renames = {"\\??\\/srv/Apps/old.dll", "", " ", "\\??\\/srv/a b", "!\\??\\/srv/new"};
   const char* const sessionKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
   ASSERT_EQ(store.writeMultiString(sessionKey, "PendingFileRenameOperations", renames), RegistryResult::ok);
 

@@ -117,10 +117,7 @@ TEST(SingleInstance, FilesLiveInTheUsersRuntimeFolderElseTheTemporaryFolder) {
     std::optional<std::string> runtime;
     std::string folder;
   } cases[] = {
-      {dir.path(), dir.path() + "/"},
-      {dir.path() + "/", dir.path() + "/"},
-      {dir.file("missing"), temp},
-      {"", temp},
+      {dir.path(), dir.path() + "/"}, {dir.path() + "/", dir.path() + "/"}, {dir.file("missing"), temp}, {"", temp},
       {std::nullopt, temp},
   };
   for (const auto& c : cases) {

@@ -20,9 +20,8 @@ using zk::test::ReportServicesTest;
 
 std::string longText() {
   std::string text;
-  for (int i = 0; i < 60; ++i)
-    text += "\xC3\xA4 &=+"; // 5 characters
-  return text;                // 300 characters
+  for (int i = 0; i < 60; ++i) text += "\xC3\xA4 &=+"; // 5 characters
+  return text;                                         // 300 characters
 }
 
 const std::vector<std::string>& awkwardValues() {
@@ -35,7 +34,8 @@ const std::vector<std::string>& awkwardValues() {
       "Zendrik Lumivo",
       "%41%26",
       "&tid=UA-666-1",
-      "\xC3\x9Cn\xC3\xAF c\xC3\xB6" "d\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC",
+      "\xC3\x9Cn\xC3\xAF c\xC3\xB6"
+      "d\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC",
       "\xFF\xFE\xC3(\x80 \xE2\x82",
       longText(),
   };
@@ -47,8 +47,7 @@ const std::vector<std::string>& awkwardValues() {
 void expectFields(const RecordedRequest& request, const std::vector<std::string>& names,
                   const std::map<std::string, std::string>& values, const std::string& value) {
   std::vector<std::string> sent;
-  for (const auto& field : request.fields)
-    sent.push_back(field.first);
+  for (const auto& field : request.fields) sent.push_back(field.first);
   EXPECT_EQ(sent, names) << request.target << request.body << "\nvalue: " << value;
   for (const auto& [name, expected] : values)
     EXPECT_EQ(request.values(name), std::vector<std::string>{expected}) << name << " of " << request.path();
@@ -113,8 +112,7 @@ TEST_F(AwkwardValuesTest, WebLogRequestFieldsArriveWhole) {
     const auto all = services_.records();
     const std::vector<RecordedRequest> sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
     std::vector<std::string> paths;
-    for (const auto& request : sent)
-      paths.push_back(request.path());
+    for (const auto& request : sent) paths.push_back(request.path());
     ASSERT_EQ(paths, (std::vector<std::string>{"/QueryUser", "/csv", "/AddUserLog", "/ReportLog", "/AddUserInfo"}));
     expectFields(sent[0], {"guid"}, {{"guid", value}}, value);
     expectFields(sent[2],

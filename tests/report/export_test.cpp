@@ -35,17 +35,17 @@ TEST_F(ExportTest, EachNsisLogCallSendsItsOwnUsageLine) {
   zk::test::ChildProcess probe({ZK_EXPORT_PROBE_PATH, ZK_REPORT_LIBRARY_PATH, "nsislog"}, output);
   ASSERT_TRUE(services_.waitFor([](const auto& records) {
     return std::count_if(records.begin(), records.end(), [](const auto& r) { return r.path() == "/AddUserLog"; }) >= 2;
-  })) << zk::test::readFile(output) << "\nservices:\n" << zk::test::readFile(dir_.file("services-output.txt"));
+  })) << zk::test::readFile(output)
+      << "\nservices:\n"
+      << zk::test::readFile(dir_.file("services-output.txt"));
   // Both threads release their clients once their line is sent.
   const auto released = [&] {
     const std::string text = zk::test::readFile(output);
     size_t count = 0;
-    for (size_t at = text.find(kZeros); at != std::string::npos; at = text.find(kZeros, at + 1))
-      ++count;
+    for (size_t at = text.find(kZeros); at != std::string::npos; at = text.find(kZeros, at + 1)) ++count;
     return count == 2;
   };
-  for (int i = 0; i < 3000 && !released(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 3000 && !released(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(released()) << zk::test::readFile(output);
   probe.stop(SIGTERM, std::chrono::seconds(10));
   EXPECT_NE(zk::test::readFile(output).find("nsislog 0 0\n"), std::string::npos) << zk::test::readFile(output);
@@ -74,8 +74,7 @@ TEST_F(ExportTest, NsisLogWithoutTheServiceReturnsAtOnceAndSendsNothing) {
     const std::string text = zk::test::readFile(output);
     return text.find(kZeros) != text.rfind(kZeros);
   };
-  for (int i = 0; i < 3000 && !released(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 3000 && !released(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(released()) << zk::test::readFile(output);
   probe.stop(SIGTERM, std::chrono::seconds(10));
   EXPECT_NE(zk::test::readFile(output).find("nsislog 0 0\n"), std::string::npos);

@@ -9,9 +9,9 @@
 
 #include "fixed_probe.h"
 #include "platform/clock.h"
-#include "support/services_process.h"
 #include "support/manual_clock.h"
 #include "support/scoped_seam.h"
+#include "support/services_process.h"
 #include "support/temp_dir.h"
 
 namespace zk::test {
@@ -23,8 +23,7 @@ protected:
   // Paths of the recorded requests, in order.
   std::vector<std::string> recordedPaths() const {
     std::vector<std::string> paths;
-    for (const auto& request : services_.records())
-      paths.push_back(request.path());
+    for (const auto& request : services_.records()) paths.push_back(request.path());
     return paths;
   }
 

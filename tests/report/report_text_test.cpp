@@ -19,8 +19,7 @@ TEST(ReportText, IdsAreWrittenWithAtLeastEightDigits) {
     const char* text;
   } cases[] = {{7, "00000007"},  {46, "00000046"},         {1033, "00001033"}, {10201, "00010201"},
                {-1, "-0000001"}, {INT_MIN, "-2147483648"}, {0, "00000000"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(formatId(c.id), c.text) << c.id;
+  for (const auto& c : cases) EXPECT_EQ(formatId(c.id), c.text) << c.id;
   EXPECT_EQ(formatUseTime(0), "");
   EXPECT_EQ(formatUseTime(4294967295u), "4294967295");
 }
@@ -36,8 +35,7 @@ TEST(ReportText, FormValuesArePercentEncoded) {
       {"\xC3\xA4\n", "%C3%A4%0A"},
       {"", ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(encodeFormComponent(c.content), c.encoded) << c.content;
+  for (const auto& c : cases) EXPECT_EQ(encodeFormComponent(c.content), c.encoded) << c.content;
 }
 
 TEST(ReportText, FormTextIsReadBackFieldForField) {
@@ -52,8 +50,7 @@ TEST(ReportText, FormTextIsReadBackFieldForField) {
       {"p=100%&q=%4&r=%zz&s=%c3%A4%FF", {{"p", "100%"}, {"q", "%4"}, {"r", "%zz"}, {"s", "\xC3\xA4\xFF"}}},
       {"", {}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(parseFormText(c.text), c.fields) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(parseFormText(c.text), c.fields) << c.text;
 
   const std::vector<FormField> awkward = {
       {"tid", "UA-1-2"}, {"el", "& = + % # \t\n\x7F\xFF\xC3"}, {"cd4", "Zendrik Lumivo \xE6\x97\xA5"}, {"e", ""}};
@@ -76,8 +73,7 @@ TEST(ReportText, AddressFileNamesTheBaseAddressWhenItHoldsHttp) {
       {"HTTP://LOUD", "http://default"},
       {"no address here", "http://default"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(baseAddressFromAddressFile(c.text, "http://default"), c.base) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(baseAddressFromAddressFile(c.text, "http://default"), c.base) << c.text;
 }
 
 TEST(ReportText, CutsKeepUtf8SequencesWhole) {
@@ -86,20 +82,24 @@ TEST(ReportText, CutsKeepUtf8SequencesWhole) {
     size_t bytes;
     size_t boundary;
   } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {7, 6}, {8, 6}, {9, 6}, {10, 10}, {99, 10}};
-  for (const auto& c : cases)
-    EXPECT_EQ(characterBoundaryAtOrBefore(text, c.bytes), c.boundary) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(characterBoundaryAtOrBefore(text, c.bytes), c.boundary) << c.bytes;
   // Bytes that start or continue no whole sequence count one by one.
   EXPECT_EQ(characterBoundaryAtOrBefore("\x80\x80\x80\x80\x80", 4), 4u);
   EXPECT_EQ(characterBoundaryAtOrBefore("\xFF\xFE\xFD", 2), 2u);
-  EXPECT_EQ(characterBoundaryAtOrBefore("x\xE2\x82" "A", 2), 1u); // within a sequence cut short
-  EXPECT_EQ(characterBoundaryAtOrBefore("x\xE2\x82" "A", 3), 3u); // after it
+  EXPECT_EQ(characterBoundaryAtOrBefore("x\xE2\x82"
+                                        "A",
+                                        2),
+            1u); // within a sequence cut short
+  EXPECT_EQ(characterBoundaryAtOrBefore("x\xE2\x82"
+                                        "A",
+                                        3),
+            3u); // after it
 }
 
 TEST(ReportText, FormTextIsCutToTheLimitInTheLongestValue) {
   const std::string umlauts = [] {
     std::string text;
-    for (int i = 0; i < 10; ++i)
-      text += "\xC3\xA4"; // 10 characters, 20 bytes, 60 encoded
+    for (int i = 0; i < 10; ++i) text += "\xC3\xA4"; // 10 characters, 20 bytes, 60 encoded
     return text;
   }();
   const struct {
@@ -111,8 +111,11 @@ TEST(ReportText, FormTextIsCutToTheLimitInTheLongestValue) {
   } cases[] = {
       {"fits exactly", {{"a", "12345"}, {"b", "x"}}, 11, "a=12345&b=x", {}},
       {"one byte over", {{"a", "12345"}, {"b", "x"}}, 10, "a=1234&b=x", {"a"}},
-      {"longest encoded value, not longest text", {{"a", "abcdefghijkl"}, {"b", umlauts}}, 40,
-       "a=abcdefghijkl&b=%C3%A4%C3%A4%C3%A4", {"b"}},
+      {"longest encoded value, not longest text",
+       {{"a", "abcdefghijkl"}, {"b", umlauts}},
+       40,
+       "a=abcdefghijkl&b=%C3%A4%C3%A4%C3%A4",
+       {"b"}},
       {"never inside a sequence", {{"a", umlauts}}, 2 + 6 * 2 + 5, "a=%C3%A4%C3%A4", {"a"}},
       {"invalid bytes count one by one", {{"a", "\xFF\xFF\xFF\xFF"}}, 2 + 3 * 3 + 2, "a=%FF%FF%FF", {"a"}},
       {"emptied, then the next", {{"a", "aaaa"}, {"b", "bbbbb"}, {"c", "cc"}}, 9, "a=&b=&c=c", {"b", "a", "c"}},
@@ -126,8 +129,7 @@ TEST(ReportText, FormTextIsCutToTheLimitInTheLongestValue) {
     EXPECT_EQ(*text, c.text) << c.name;
     EXPECT_LE(text->size(), c.limit) << c.name;
     std::vector<std::string> cutNames;
-    for (const auto& cut : cuts)
-      cutNames.push_back(cut.name);
+    for (const auto& cut : cuts) cutNames.push_back(cut.name);
     EXPECT_EQ(cutNames, c.cutNames) << c.name;
   }
 }
@@ -144,8 +146,7 @@ TEST(ReportText, OnlyWhatCannotStandInARequestLineIsEscaped) {
       {"/q?mail=a#b", "/q?mail=a%23b"},
       {"/q?a=1&b=%41+x/y:z~'()*!$,;@", "/q?a=1&b=%41+x/y:z~'()*!$,;@"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(escapeForRequestLine(c.url), c.escaped) << c.url;
+  for (const auto& c : cases) EXPECT_EQ(escapeForRequestLine(c.url), c.escaped) << c.url;
 }
 
 TEST(ReportText, GeolocationFieldsNeedSixCommas) {
@@ -201,8 +202,9 @@ TEST(ReportText, EventBodyEncodesEveryValue) {
                      "Downloader",
                      "2.4.0",
                      "&cd1=2.4.0&cd2=-1&cd4=Zendrik Lumivo \xC3\xA9"};
-  EXPECT_EQ(eventBody(hit), "v=1&tid=UA-1-2&cid=CID&t=event&ec=DownloaderInfo00&ea=Country&el=&an=Downloader"
-                            "&av=2.4.0&cd1=2.4.0&cd2=-1&cd4=Zendrik+Lumivo+%C3%A9");
+  EXPECT_EQ(eventBody(hit),
+            "v=1&tid=UA-1-2&cid=CID&t=event&ec=DownloaderInfo00&ea=Country&el=&an=Downloader"
+            "&av=2.4.0&cd1=2.4.0&cd2=-1&cd4=Zendrik+Lumivo+%C3%A9");
 }
 
 TEST(ReportText, CollectorAnswerCountsOnlyAsAnImage) {

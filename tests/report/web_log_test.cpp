@@ -317,8 +317,7 @@ TEST_F(WebLogTest, UseTimeIsSetByTheClosingLineAndSentFromThenOn) {
 TEST_F(WebLogTest, GetTakesTheWholeBodyOfA200AndNothingElse) {
   const std::string random = zk::test::randomBytes(300 * 1024, 7);
   std::string body;
-  for (const char c : random)
-    body += static_cast<char>('!' + static_cast<unsigned char>(c) % 90);
+  for (const char c : random) body += static_cast<char>('!' + static_cast<unsigned char>(c) % 90);
   services_.reply("/QueryTools", body);
   WebLog client(probe_);
   std::string reply = "kept:";

@@ -59,8 +59,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
   const SpawnSetup setup(outputPath);
-  const int error =
-      ::posix_spawnp(&pid_, arguments[0], setup.actions(), setup.attributes(), arguments.data(), environ);
+  const int error = ::posix_spawnp(&pid_, arguments[0], setup.actions(), setup.attributes(), arguments.data(), environ);
   if (error != 0) {
     pid_ = -1;
     throw std::runtime_error("ChildProcess: cannot start " + argv[0] + ": " + std::strerror(error));

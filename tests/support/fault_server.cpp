@@ -42,8 +42,8 @@ const char* reasonPhrase(int status) {
 }
 
 std::string statusPage(int status) {
-  const std::string title =
-      status == 200 ? std::string("Service temporarily unavailable") : std::to_string(status) + " " + reasonPhrase(status);
+  const std::string title = status == 200 ? std::string("Service temporarily unavailable")
+                                          : std::to_string(status) + " " + reasonPhrase(status);
   return "<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1></body></html>\n";
 }
 
@@ -145,10 +145,10 @@ std::optional<std::int64_t> parseNumber(std::string_view text) {
 }
 
 struct ByteRange {
-  bool valid = false;         // one well-formed "bytes=" range
-  bool satisfiable = false;   // it overlaps the body
+  bool valid = false;       // one well-formed "bytes=" range
+  bool satisfiable = false; // it overlaps the body
   std::int64_t first = 0;
-  std::int64_t last = 0;      // inclusive, clipped to the body
+  std::int64_t last = 0; // inclusive, clipped to the body
 };
 
 // One range as nginx reads it: "a-b", "a-", "-n"; anything else is ignored.
@@ -181,12 +181,12 @@ ByteRange parseRange(std::string_view header, std::int64_t size) {
 
 struct FaultServer::Answer {
   std::string head;
-  std::string page;                          // a small body of its own (redirects, errors)
-  std::shared_ptr<const std::string> body;   // the served body, when bodyLength > 0
+  std::string page;                        // a small body of its own (redirects, errors)
+  std::shared_ptr<const std::string> body; // the served body, when bodyLength > 0
   std::int64_t bodyStart = 0;
   std::int64_t bodyLength = 0;
-  bool withBody = true;                      // false for HEAD
-  std::int64_t cutAt = -1;                   // body bytes before the connection closes
+  bool withBody = true;    // false for HEAD
+  std::int64_t cutAt = -1; // body bytes before the connection closes
   std::int64_t stallAt = -1;
   int stallMs = 0;
   std::size_t chunkSize = 16 * 1024;
@@ -449,7 +449,8 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
     const bool cutArmed = !(plan.cutOnce && cutUsed_);
     if (cutArmed && plan.cutAfterBytes >= 0 && plan.cutAfterBytes < length) answer.cutAt = plan.cutAfterBytes;
     if (cutArmed && plan.cutAfterRandomMax > 0) {
-      const auto drawn = 1 + static_cast<std::int64_t>(cutRandom_() % static_cast<std::uint64_t>(plan.cutAfterRandomMax));
+      const auto drawn =
+          1 + static_cast<std::int64_t>(cutRandom_() % static_cast<std::uint64_t>(plan.cutAfterRandomMax));
       if (drawn < length) answer.cutAt = answer.cutAt < 0 ? drawn : std::min(answer.cutAt, drawn);
     }
     if (cutArmed && plan.cutAtFileOffset >= first && plan.cutAtFileOffset < first + length) {
@@ -472,8 +473,9 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
 
   const bool fileBody = answer.page.empty();
   if (isGet && fileBody && plan.gzipBodies && (status == 200 || status == 206)) {
-    answer.page = gzipped(std::string_view(*answer.body).substr(static_cast<std::size_t>(answer.bodyStart),
-                                                                static_cast<std::size_t>(answer.bodyLength)));
+    answer.page =
+        gzipped(std::string_view(*answer.body)
+                    .substr(static_cast<std::size_t>(answer.bodyStart), static_cast<std::size_t>(answer.bodyLength)));
     contentLength = static_cast<std::int64_t>(answer.page.size());
     extraHeaders += "Content-Encoding: gzip\r\n";
   }

@@ -73,9 +73,8 @@ void NginxServer::makeCertificate() {
   std::string names = "subjectAltName=IP:127.0.0.1,DNS:localhost";
   if (!options_.certificateHost.empty()) names += ",DNS:" + options_.certificateHost;
   const int code = runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                               "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", names,
-                               "-keyout", folder_.file("key.pem"),
-                               "-out", folder_.file("cert.pem")},
+                               "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", names, "-keyout",
+                               folder_.file("key.pem"), "-out", folder_.file("cert.pem")},
                               log);
   if (code != 0) throw std::runtime_error("openssl could not make the test certificate:\n" + readFile(log));
 }

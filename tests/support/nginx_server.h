@@ -36,7 +36,7 @@ namespace zk::test {
 // One line of the access log: a request as nginx answered it.
 struct AccessRecord {
   std::string method;
-  std::string path;      // without the query
+  std::string path; // without the query
   int status = 0;
   int64_t bytesSent = 0; // body bytes nginx sent (also of a request the client cut short)
   std::string range;     // the Range header asked for, "-" if none

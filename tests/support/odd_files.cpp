@@ -18,18 +18,18 @@ void check(bool done, const char* what, const std::string& path) {
 
 const std::vector<OddFile>& oddFiles() {
   static const std::vector<OddFile> files = {
-      {"a pipe", S_IFIFO, [](const std::string& path, const std::string&) {
-         check(::mkfifo(path.c_str(), 0600) == 0, "mkfifo", path);
-       }},
-      {"a link to /dev/zero", S_IFLNK, [](const std::string& path, const std::string&) {
+      {"a pipe", S_IFIFO,
+       [](const std::string& path, const std::string&) { check(::mkfifo(path.c_str(), 0600) == 0, "mkfifo", path); }},
+      {"a link to /dev/zero", S_IFLNK,
+       [](const std::string& path, const std::string&) {
          check(::symlink("/dev/zero", path.c_str()) == 0, "symlink", path);
        }},
-      {"a link to a file elsewhere", S_IFLNK, [](const std::string& path, const std::string& target) {
+      {"a link to a file elsewhere", S_IFLNK,
+       [](const std::string& path, const std::string& target) {
          check(::symlink(target.c_str(), path.c_str()) == 0, "symlink", path);
        }},
-      {"a folder", S_IFDIR, [](const std::string& path, const std::string&) {
-         check(::mkdir(path.c_str(), 0700) == 0, "mkdir", path);
-       }},
+      {"a folder", S_IFDIR,
+       [](const std::string& path, const std::string&) { check(::mkdir(path.c_str(), 0700) == 0, "mkdir", path); }},
   };
   return files;
 }

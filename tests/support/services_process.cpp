@@ -127,8 +127,7 @@ std::vector<RecordedRequest> ServicesProcess::records() const {
     const std::vector<std::string> fields = splitTabs(line);
     if (fields.size() < 3) continue;
     RecordedRequest request{fields[0], fields[1], fields[2], fields.size() > 3 ? fields[3] : std::string(), {}};
-    for (size_t i = 4; i + 1 < fields.size(); i += 2)
-      request.fields.emplace_back(fields[i], fields[i + 1]);
+    for (size_t i = 4; i + 1 < fields.size(); i += 2) request.fields.emplace_back(fields[i], fields[i + 1]);
     requests.push_back(std::move(request));
   }
   return requests;

@@ -23,16 +23,16 @@ SquidProxy::SquidProxy(SquidOptions options) : options_(std::move(options)) {
   std::ofstream hosts(folder_.file("hosts"));
   for (const std::string& host : options_.hosts) hosts << "127.0.0.1 " << host << "\n";
   if (!hosts.flush()) throw std::runtime_error("cannot write " + folder_.file("hosts"));
-  const ListeningServerPlan plan{"squid", folder_.file("squid.pid"), kStartLimit,
-                                 [this](int port) {
-                                   port_ = port;
-                                   writeConfig();
-                                   // -N: no daemon, so the PID we hold is squid's own.
-                                   return std::make_unique<ChildProcess>(
-                                       std::vector<std::string>{kSquid, "-N", "-f", folder_.file("squid.conf")},
-                                       folder_.file("stdout.log"));
-                                 },
-                                 [this] { return readFile(folder_.file("cache.log")) + readFile(folder_.file("stdout.log")); }};
+  const ListeningServerPlan plan{
+      "squid", folder_.file("squid.pid"), kStartLimit,
+      [this](int port) {
+        port_ = port;
+        writeConfig();
+        // -N: no daemon, so the PID we hold is squid's own.
+        return std::make_unique<ChildProcess>(std::vector<std::string>{kSquid, "-N", "-f", folder_.file("squid.conf")},
+                                              folder_.file("stdout.log"));
+      },
+      [this] { return readFile(folder_.file("cache.log")) + readFile(folder_.file("stdout.log")); }};
   process_ = startListeningServer(plan, port_);
 }
 
@@ -52,7 +52,8 @@ void SquidProxy::writeConfig() const {
          << "cache_log " << dir << "/cache.log\n"
          << "access_log stdio:" << dir << "/access.log\n"
          << "coredump_dir " << dir << "\n"
-         << "hosts_file " << dir << "/hosts\n"
+         << "hosts_file " << dir
+         << "/hosts\n"
          // Names outside the hosts file are asked of a loopback address
          // where no DNS server answers: they fail, nothing leaves the machine.
          << "dns_nameservers 127.0.0.9\n"

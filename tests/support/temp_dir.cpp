@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-
 namespace zk::test {
 
 TempDir::TempDir() {

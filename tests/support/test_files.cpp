@@ -61,9 +61,8 @@ std::string hex(const unsigned char* digest, unsigned int size) {
 template <typename Feed> std::string md5Streamed(Feed feed) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return {};
-  const bool fed = feed([&](const void* data, std::size_t size) {
-    return EVP_DigestUpdate(context.get(), data, size) == 1;
-  });
+  const bool fed =
+      feed([&](const void* data, std::size_t size) { return EVP_DigestUpdate(context.get(), data, size) == 1; });
   if (!fed) return {};
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

@@ -40,8 +40,7 @@ XvfbDisplay::XvfbDisplay() {
   // painted come out black, so a screenshot tells the screen behind a window
   // from an unpainted part of it.
   xvfb_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24", "-wr", "-nolisten", "tcp",
-                               "-noreset"},
+      std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1024x768x24", "-wr", "-nolisten", "tcp", "-noreset"},
       dir_.file("xvfb.log"));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!std::filesystem::exists(socket)) {

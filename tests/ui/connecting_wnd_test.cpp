@@ -28,10 +28,8 @@ TEST_F(ConnectingWndTest, SpeaksTheUsersLanguage) {
     const char* line;
     const char* cancel;
   } cases[] = {
-      {0, "Connecting…", "Cancel"},
-      {1, "接続しています…", "キャンセル"},
-      {2, "正在连接…", "取消"},
-      {4, "Verbindung wird hergestellt…", "Abbrechen"},
+      {0, "Connecting…", "Cancel"},  {1, "接続しています…", "キャンセル"},
+      {2, "正在连接…", "取消"},      {4, "Verbindung wird hergestellt…", "Abbrechen"},
       {6, "Подключение…", "Отмена"},
   };
   for (const auto& c : cases) {

@@ -1,14 +1,13 @@
 #include "ui/message_box_wnd.h"
 
 #include <atomic>
-#include <gdk/gdkkeysyms.h>
 #include <functional>
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "ui/main_window_messages.h"
 #include "kit/control.h"
 #include "kit/embedded_package.h"
 #include "kit/headless_host.h"
@@ -16,6 +15,7 @@
 #include "kit/text_markup.h"
 #include "kit/window_core.h"
 #include "language/language_fixtures.h"
+#include "ui/main_window_messages.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST_F(MessageBoxTest, EachKindShowsItsIconTextsAndButtonsInEnglishAndGerman) {
   const struct {
     MessageKind kind;
     const char* icon;
-    const char* english;  // describe text between "{f 1}" and "{/c}{/f}"
+    const char* english; // describe text between "{f 1}" and "{/c}{/f}"
     const char* yes;
     const char* no;
     const char* german;
@@ -266,7 +266,7 @@ TEST_F(MessageBoxTest, LanguageFileFaults) {
 
   const struct {
     const char* what;
-    std::string file;  // "-": none
+    std::string file; // "-": none
     MessageKind kind;
     std::string describe;
     const char* yes;
@@ -431,4 +431,4 @@ TEST_F(MessageBoxTest, MinimisedOwnerIsRestoredBeforeTheBoxIsCentredOverIt) {
   EXPECT_EQ(view.bounds, zk::kit::Rect::fromSize(150, 165, 500, 190));
 }
 
-}  // namespace
+} // namespace

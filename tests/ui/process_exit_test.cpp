@@ -36,4 +36,4 @@ TEST(EndProcessNow, FlushesTheLogAndStandardOutputThenEndsWithTheCode) {
   EXPECT_EQ(zk::test::readFile(out), "printed and streamed");
 }
 
-}  // namespace
+} // namespace

@@ -92,7 +92,8 @@ TEST(TerminalProgress, AFileGetsALineAtEachTenthReached) {
 
 TEST(TerminalProgress, ATerminalGetsOneBarRedrawnInPlace) {
   const std::string empty(TerminalProgress::kBarWidth, '.');
-  const std::string half = std::string(TerminalProgress::kBarWidth / 2, '#') + empty.substr(TerminalProgress::kBarWidth / 2);
+  const std::string half =
+      std::string(TerminalProgress::kBarWidth / 2, '#') + empty.substr(TerminalProgress::kBarWidth / 2);
   EXPECT_EQ(shown(true, {0, 0, 50, 50}), "\r[" + empty + "]   0 %\r[" + half + "]  50 %\n");
   EXPECT_EQ(shown(true, {}), "");
 }

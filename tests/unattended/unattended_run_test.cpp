@@ -8,25 +8,25 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <sstream>
 #include <sched.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/task_file.h"
 #include "language/installed_language.h"
 #include "platform/registry_store.h"
-#include "support/services_process.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/fault_server.h"
 #include "support/file_size_limit.h"
 #include "support/nginx_server.h"
 #include "support/product_configuration.h"
+#include "support/services_process.h"
 #include "support/silent_service.h"
 #include "support/squid_proxy.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
-#include "engine/task_file.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ using zk::test::Product;
 using zk::test::readFile;
 
 struct Outcome {
-  int code = -1; // the exit code; -1 when it did not end by itself
+  int code = -1;      // the exit code; -1 when it did not end by itself
   std::string output; // standard output and standard error
 };
 
@@ -153,8 +153,8 @@ protected:
 
 TEST_F(UnattendedRun, InstallsIntoTheGivenFolderInTheGivenLanguage) {
   const std::string folder = dir_.file("chosen/Apps");
-  const Outcome outcome = run("ok", {"--unattended", "--accept-license", "--dir", folder, "--language", "de"},
-                              servedProduct());
+  const Outcome outcome =
+      run("ok", {"--unattended", "--accept-license", "--dir", folder, "--language", "de"}, servedProduct());
   ASSERT_EQ(outcome.code, 0) << outcome.output;
 
   // The product's subfolder is added to the typed folder, as in the window.
@@ -164,8 +164,8 @@ TEST_F(UnattendedRun, InstallsIntoTheGivenFolderInTheGivenLanguage) {
   // The language chosen on the command line is the product's language.
   std::string language;
   zk::platform::RegistryStore store(registryFolder("ok") + "/local_machine.xml");
-  EXPECT_EQ(store.readValue(zk::language::installedLanguageKey(false, true, "Zendrik Lumivo"),
-                            "Inno Setup: Language", language),
+  EXPECT_EQ(store.readValue(zk::language::installedLanguageKey(false, true, "Zendrik Lumivo"), "Inno Setup: Language",
+                            language),
             zk::platform::RegistryResult::ok);
   EXPECT_EQ(language, "de");
   // No web page: nobody is there to read it.
@@ -238,8 +238,8 @@ TEST_F(UnattendedRun, EachFailureEndsWithItsOwnCode) {
 
     const Outcome outcome = run(c.name, arguments, product, c.environment);
     EXPECT_EQ(outcome.code, c.code) << c.name << "\n" << outcome.output;
-    EXPECT_NE(outcome.output.find("(exit code " + std::to_string(c.code) + ")"), std::string::npos)
-        << c.name << "\n" << outcome.output;
+    EXPECT_NE(outcome.output.find("(exit code " + std::to_string(c.code) + ")"), std::string::npos) << c.name << "\n"
+                                                                                                    << outcome.output;
     const std::string folder = c.dir.empty() ? dir_.file(std::string(c.name) + "/programs/Zendrik") : c.dir;
     EXPECT_EQ(zk::test::fileSize(folder + "/Zendrik Lumivo/Lumivo_NetFrameCheck.exe"), -1) << c.name;
     if (std::string(c.name) == "hanging") stopHangingSetup(dir_.file(c.name));
@@ -462,7 +462,8 @@ protected:
     std::filesystem::copy_file(served, dir_.file("slow-www/also/LumivoSetup.exe"));
     const std::string limited = " { limit_rate 256k; access_log " + accessLog() + " combined; }\n";
     slow_ = std::make_unique<zk::test::NginxServer>(
-        dir_.file("slow-www"), zk::test::NginxOptions{false, "location /slow/" + limited + "location /also/" + limited});
+        dir_.file("slow-www"),
+        zk::test::NginxOptions{false, "location /slow/" + limited + "location /also/" + limited});
   }
 
   std::string accessLog() const { return dir_.file("access.log"); }
@@ -535,7 +536,8 @@ protected:
   // The bytes the task file counts as downloaded.
   static int64_t savedBytes(const std::string& taskFile) {
     int64_t saved = 0;
-    for (const auto& task : zk::engine::taskfile::parse(readFile(taskFile)).tasks) saved += task.downloadedPos - task.startPos;
+    for (const auto& task : zk::engine::taskfile::parse(readFile(taskFile)).tasks)
+      saved += task.downloadedPos - task.startPos;
     return saved;
   }
 
@@ -633,8 +635,8 @@ TEST_F(InterruptedDownload, IsDiscardedWhenTheConfigurationChanged) {
 // folder; one that cannot be used is named in the run's last words.
 TEST_F(UnattendedRun, WithoutTmpdirTheWorkFolderIsInTheUsersCacheFolder) {
   const std::string cache = dir_.file("own-cache");
-  const Outcome outcome =
-      run("cached", {"--unattended", "--accept-license"}, servedProduct(), "TMPDIR=", {"env", "XDG_CACHE_HOME=" + cache});
+  const Outcome outcome = run("cached", {"--unattended", "--accept-license"}, servedProduct(),
+                              "TMPDIR=", {"env", "XDG_CACHE_HOME=" + cache});
   ASSERT_EQ(outcome.code, 0) << outcome.output;
   EXPECT_GT(zk::test::fileSize(cache + "/Zendrik Lumivo/LumivoSetup5.0.0.0.exe"), 0);
   EXPECT_GT(zk::test::fileSize(cache + "/Zendrik Lumivo/LumivoSetup5.0.0.0.exe.log"), 0);
@@ -646,8 +648,8 @@ TEST_F(UnattendedRun, WithoutTmpdirTheWorkFolderIsInTheUsersCacheFolder) {
   const std::string blocked = dir_.file("blocked-cache");
   std::filesystem::create_directories(blocked);
   std::ofstream(blocked + "/Zendrik Lumivo") << "not a folder";
-  const Outcome failed =
-      run("blocked", {"--unattended", "--accept-license"}, servedProduct(), "TMPDIR=", {"env", "XDG_CACHE_HOME=" + blocked});
+  const Outcome failed = run("blocked", {"--unattended", "--accept-license"}, servedProduct(),
+                             "TMPDIR=", {"env", "XDG_CACHE_HOME=" + blocked});
   EXPECT_EQ(failed.code, 16) << failed.output;
   EXPECT_NE(failed.output.find("the installer says: The folder " + blocked + "/Zendrik Lumivo/ cannot be used"),
             std::string::npos)
@@ -779,8 +781,8 @@ TEST_F(ProxiedRun, EveryRequestGoesThroughTheProxy) {
     const Outcome outcome = run(c.name, {"--unattended", "--accept-license"}, product, kClockSpeed,
                                 proxiedEnvironment(proxy.url(), c.upperCase, c.caBundle));
     ASSERT_EQ(outcome.code, 0) << outcome.output << proxy.accessLog();
-    EXPECT_GT(zk::test::fileSize(dir_.file(std::string(c.name) +
-                                           "/programs/Zendrik/Zendrik Lumivo/Lumivo_NetFrameCheck.exe")),
+    EXPECT_GT(zk::test::fileSize(
+                  dir_.file(std::string(c.name) + "/programs/Zendrik/Zendrik Lumivo/Lumivo_NetFrameCheck.exe")),
               0);
     const std::string log = proxy.accessLog();
     EXPECT_NE(log.find(c.tunnel), std::string::npos) << log;

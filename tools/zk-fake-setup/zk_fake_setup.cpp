@@ -61,8 +61,7 @@ std::string environment(const char* name) {
 // quotes around it and without the separator at its end.
 std::string folderValue(std::string value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-  while (value.size() > 1 && (value.back() == '/' || value.back() == '\\'))
-    value.pop_back();
+  while (value.size() > 1 && (value.back() == '/' || value.back() == '\\')) value.pop_back();
   return value;
 }
 
@@ -84,14 +83,12 @@ std::optional<Request> parse(const std::vector<std::string>& args, std::string& 
       // A command line split at every blank leaves a quoted folder with
       // blanks in pieces: join them up to the closing quote.
       if (value.starts_with('"')) {
-        while (!(value.size() > 1 && value.ends_with('"')) && i + 1 < args.size())
-          value += " " + args[++i];
+        while (!(value.size() > 1 && value.ends_with('"')) && i + 1 < args.size()) value += " " + args[++i];
       }
       request.folder = folderValue(value);
     } else if (arg.starts_with("/D=")) {
       std::string value = arg.substr(3);
-      while (i + 1 < args.size())
-        value += " " + args[++i];
+      while (i + 1 < args.size()) value += " " + args[++i];
       request.folder = folderValue(value);
     } else {
       error = "unknown argument: " + arg;
@@ -139,8 +136,7 @@ int hang(const std::string& folder) {
 
 int install(const std::string& folder, const std::vector<std::string>& args) {
   std::string received;
-  for (const std::string& arg : args)
-    received += arg + "\n";
+  for (const std::string& arg : args) received += arg + "\n";
   const std::string_view program(zk_demo_product_begin,
                                  static_cast<size_t>(zk_demo_product_end - zk_demo_product_begin));
   const std::string target = folder + "/" + ZK_DEMO_PRODUCT_NAME;
