@@ -45,6 +45,13 @@ private:
   ScopedEventSink installed_{*this};
 };
 
+namespace seam {
+inline engine::DownloadProgressDisplay* progress() { return engine::progressSink.load(); }
+inline void setProgress(engine::DownloadProgressDisplay* display) { engine::progressSink = display; }
+} // namespace seam
+
+using ScopedProgressSink = ScopedSeam<engine::DownloadProgressDisplay, seam::progress, seam::setProgress>;
+
 class RecordingProgress final : public engine::DownloadProgressDisplay {
 public:
   void ShowDownloadProgress(int64_t downloaded, int64_t total) override { calls.emplace_back(downloaded, total); }

@@ -1,8 +1,8 @@
 // Installs a replacement for one of the process-wide seams (the clock, the
-// connectivity query, the event sink, the download progress display) for
-// the life of the object, and puts back whatever was installed before, so
-// that a failing assertion cannot leave a fake behind for the rest of the
-// test program. Guards nest: an inner one restores the outer one's
+// connectivity query, the event sink; the engine's download progress display
+// in engine/recording_sinks.h) for the life of the object, and puts back
+// whatever was installed before, so that a failing assertion cannot leave a
+// fake behind for the rest of the test program. Guards nest: an inner one restores the outer one's
 // replacement.
 //
 // The replacement must outlive the guard: declare it first.
@@ -11,7 +11,6 @@
 // seam or after they stopped.
 #pragma once
 
-#include "engine/progress_sink.h"
 #include "platform/clock.h"
 #include "platform/connectivity.h"
 #include "report/event_sink.h"
@@ -33,14 +32,10 @@ namespace seam {
 inline platform::Clock* clock() { return &platform::clock(); }
 inline platform::Connectivity* connectivity() { return &platform::connectivity(); }
 inline report::EventSink* eventSink() { return &report::eventSink(); }
-inline engine::DownloadProgressDisplay* progress() { return engine::progressSink.load(); }
-inline void setProgress(engine::DownloadProgressDisplay* display) { engine::progressSink = display; }
 } // namespace seam
 
 using ScopedClock = ScopedSeam<platform::Clock, seam::clock, platform::setClock>;
 using ScopedConnectivity = ScopedSeam<platform::Connectivity, seam::connectivity, platform::setConnectivity>;
 using ScopedEventSink = ScopedSeam<report::EventSink, seam::eventSink, report::setEventSink>;
-// Engine tests only: the display lives in the engine.
-using ScopedProgressSink = ScopedSeam<engine::DownloadProgressDisplay, seam::progress, seam::setProgress>;
 
 } // namespace zk::test

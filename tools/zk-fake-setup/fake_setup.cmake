@@ -6,7 +6,7 @@
 enable_language(ASM)
 
 add_executable(zk-demo-product ${CMAKE_CURRENT_LIST_DIR}/zk_demo_product.cpp)
-target_include_directories(zk-demo-product PRIVATE ${CMAKE_SOURCE_DIR}/src)
+zk_folder_headers(zk-demo-product platform PRIVATE)
 target_link_libraries(zk-demo-product PRIVATE zk_warnings)
 
 # The product is installed under the process name of the package's
@@ -21,6 +21,6 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/demo_product.S PROPERTIE
 
 add_executable(zk-fake-setup ${CMAKE_CURRENT_LIST_DIR}/zk_fake_setup.cpp ${CMAKE_CURRENT_BINARY_DIR}/demo_product.S)
 target_compile_definitions(zk-fake-setup PRIVATE ZK_DEMO_PRODUCT_NAME="${ZK_DEMO_PRODUCT_NAME}")
-target_include_directories(zk-fake-setup PRIVATE ${CMAKE_SOURCE_DIR}/src)
+zk_folder_headers(zk-fake-setup platform PRIVATE)
 target_link_libraries(zk-fake-setup PRIVATE zk_warnings)
 add_dependencies(zk-fake-setup zk-demo-product)
