@@ -25,8 +25,7 @@ int64_t CDownloadTaskManager::getContentLength() {
     if (!location) break;
     const std::string next = http::resolveLocation(remotePath, *location);
     if (next.empty() || hop == kMaxRedirects) {
-      LOG(INFO) << " [Error]: "
-                << "Redirect not followed: " << *location;
+      LOG(INFO) << " [Error]: Redirect not followed: " << *location;
       header.clear();
       break;
     }
@@ -56,8 +55,7 @@ std::optional<CDownloadTaskManager::Room> CDownloadTaskManager::roomForTarget() 
 errorcode CDownloadTaskManager::generateDownloadTask() {
   const int64_t length = getContentLength();
   if (length == 0) {
-    LOG(INFO) << " [Error]: "
-              << "Get ContentLength Fail";
+    LOG(INFO) << " [Error]: Get ContentLength Fail";
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
   // The size comes from a header, which may name any number: one that the
@@ -67,8 +65,7 @@ errorcode CDownloadTaskManager::generateDownloadTask() {
   lackedRoom_ = false;
   if (const auto room = roomForTarget(); room && length > room->free) {
     lackedRoom_ = length <= room->capacity;
-    LOG(INFO) << " [Error]: "
-              << "Content length " << length << " exceeds the free space " << room->free
+    LOG(INFO) << " [Error]: Content length " << length << " exceeds the free space " << room->free
               << (lackedRoom_ ? "" : " and the size of the file system");
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
@@ -109,8 +106,7 @@ errorcode CDownloadTaskManager::loadDownloadTask() {
     // resume state is wrong: it stays, with the bytes it records, for a later
     // try, and this one fails as a fresh download without a size would.
     if (checked == EC_GET_CONTENT_LENGTH_FAIL) {
-      LOG(INFO) << " [Error]: "
-                << "Get ContentLength Fail, task file kept";
+      LOG(INFO) << " [Error]: Get ContentLength Fail, task file kept";
       resetDownloadTask();
       return checked;
     }
@@ -144,8 +140,7 @@ taskfile::TaskFileContent CDownloadTaskManager::snapshot() const {
 void CDownloadTaskManager::writeTaskFile(const taskfile::TaskFileContent& content,
                                          const std::function<bool()>& flushData) const {
   if (flushData && !flushData()) {
-    LOG(INFO) << " [Error]: "
-              << "Downloaded data not flushed, task file kept as it was";
+    LOG(INFO) << " [Error]: Downloaded data not flushed, task file kept as it was";
     return;
   }
   zk::platform::writeFileAtomically(taskFilePath, taskfile::render(content));

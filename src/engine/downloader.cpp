@@ -30,8 +30,7 @@ errorcode CDownloader::downloadInit() {
   if (threads.createThreads(threadCount) == 0) return EC_OPEN_FILE_FAIL;
   const errorcode result = tasks.loadDownloadTask();
   if (result != EC_SUCCESS) {
-    LOG(INFO) << " [Error]: "
-              << "error to loadDownloadTask";
+    LOG(INFO) << " [Error]: error to loadDownloadTask";
     return result;
   }
   // Bytes of an earlier, different download must not survive in the file.
@@ -105,8 +104,7 @@ int CDownloader::downloaderThread() {
         // server for them again would only load it. The download stops like
         // one stopped by its owner, so the resume state is saved for a run
         // after space is freed.
-        LOG(INFO) << " [Error]: "
-                  << "Cannot write " << localPath << ": " << std::strerror(error) << " (errno " << error
+        LOG(INFO) << " [Error]: Cannot write " << localPath << ": " << std::strerror(error) << " (errno " << error
                   << "), the download stops";
         int32_t expected = DOWNLOAD_RUN;
         state.compare_exchange_strong(expected, DOWNLOAD_STOP);

@@ -119,8 +119,7 @@ CURLcode CLibcurlTool::sendRequest(const std::string& url, int64_t rangeStart, i
   code = easy_.perform();
   if (code != CURLE_OK) figureError(code);
   if (headerOnly && target.cut) {
-    LOG(INFO) << " [Error]: "
-              << "Header text of " << url << " longer than " << target.limit << " bytes, the rest is ignored";
+    LOG(INFO) << " [Error]: Header text of " << url << " longer than " << target.limit << " bytes, the rest is ignored";
   }
   return code;
 }
