@@ -10,9 +10,9 @@ function(zk_folder_headers target folder)
     set(scope ${ARGV2})
   endif()
   set(root ${CMAKE_BINARY_DIR}/include/${folder})
-  if(NOT EXISTS ${root}/${folder})
-    file(MAKE_DIRECTORY ${root})
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
-  endif()
+  # Made at every configure (an existing link is replaced), so a build folder
+  # never keeps a link into another checkout's sources.
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
