@@ -1,6 +1,7 @@
 #include "engine/download_thread.h"
 
 #include "engine/libcurl_tool.h"
+#include "platform/clock.h"
 
 namespace zk::engine {
 
@@ -13,17 +14,27 @@ CDownloadThread::CDownloadThread(std::mutex* lock, zk::platform::AutoResetEvent*
 CDownloadThread::~CDownloadThread() { join(); }
 
 int CDownloadThread::run() {
-  DownloadTask* current = currentTask();
+  SegmentRun& work = currentRun();
   CLibcurlTool tool; // a fresh handle per attempt; warm connections come from the share
-  if (current->isComplete()) {
-    current->TaskStatus = TASK_FINISHED;
-  } else {
-    writer.begin(current, file, writeLock);
-    tool.httpDownloadContent(current->RemotePath, current->DownloadedPos, current->EndPos, this);
-    writer.end();
-    ++current->RequestTimes;
-    current->TaskStatus = TASK_TRIED;
+  // A task that is complete already becomes finished without a request.
+  DownloadTask* from = work.current();
+  while (from != nullptr && from->isComplete()) {
+    from->TaskStatus = TASK_FINISHED;
+    from = work.advance();
   }
+  if (from == nullptr) {
+    work.finish(0, 0);
+    return 1;
+  }
+  const uint32_t began = zk::platform::clock().tickCount();
+  writer.begin(&work, file, writeLock);
+  tool.httpDownloadContent(from->RemotePath, from->DownloadedPos, work.lastAssigned()->EndPos, this);
+  writer.end();
+  const auto held = work.finish(writer.bytesWritten(), zk::platform::clock().tickCount() - began);
+  // One request, counted once, whatever its result; a task it did not
+  // complete is tried again later, from where it stopped.
+  ++held.front()->RequestTimes;
+  for (DownloadTask* task : held) task->TaskStatus = task->isComplete() ? TASK_FINISHED : TASK_TRIED;
   return 1;
 }
 

@@ -18,9 +18,11 @@ public:
                   const zk::net::Share* share, CurlTransferLoop* transfers, const std::atomic<bool>* abandoned);
   ~CDownloadThread() override;
 
-  // One attempt: a complete task becomes finished without a request; any
-  // other is fetched from its DownloadedPos to its end and becomes tried,
-  // whatever the transfer's result; the next attempt judges completeness.
+  // One attempt at the current run: tasks that are complete already become
+  // finished without a request; the rest are fetched with one request, from
+  // the first one's DownloadedPos to the last one's end. Each task the
+  // answer completes becomes finished, every other one tried, whatever the
+  // transfer's result.
   int run() override;
 
   SegmentWriter& segmentWriter() override { return writer; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <easylogging++.h>
 
+#include "engine/run_length.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
@@ -93,6 +94,18 @@ void CDownloader::saveTaskFile(SaveMode mode) {
   if (mode == SaveMode::beforeReturning) saver.drain();
 }
 
+void CDownloader::dispatchWork() {
+  while (tasks.hasWaitingTask() && threads.hasIdleThread()) {
+    const size_t length = runLength(threads.nextIdleThread()->currentRun().rate(), tasks.waitingCount(),
+                                    static_cast<size_t>(threadCount));
+    threads.dispatchRun(tasks.takeRun(length));
+  }
+  // The free segments ran out: idle workers take over the unstarted ends of
+  // the runs in flight, so the file's end does not wait on one connection.
+  while (!tasks.hasWaitingTask() && threads.splitLongestRun() == 1) {
+  }
+}
+
 int CDownloader::downloaderThread() {
   int saves = 0;
   for (;;) {
@@ -126,12 +139,15 @@ int CDownloader::downloaderThread() {
       threads.collectIdleThreads();
       tasks.requeueTasks();
       updateDownloadInfo();
-      while (tasks.hasWaitingTask() && threads.hasIdleThread()) threads.dispatchTask(tasks.takeTask());
+      dispatchWork();
       threads.waitForActivity(kRunPassMs);
       break;
     }
     default:
       if (threads.hasBusyThread()) {
+        // Each request ends with the task it is in, as a request for a
+        // single task would; the rest of its run goes back to the table.
+        for (DownloadTask* task : threads.cutRunsInFlight()) task->TaskStatus = TASK_TRIED;
         threads.collectIdleThreads();
         tasks.requeueTasks();
         updateDownloadInfo();

@@ -79,6 +79,9 @@ public:
 
 private:
   int downloaderThread();
+  // Hands runs of waiting tasks to the idle workers, then splits the runs in
+  // flight for the workers still idle.
+  void dispatchWork();
   // Saves the task file; at the progress steps without waiting for the
   // write (the saver thread does it), on the way out before returning.
   enum class SaveMode { inBackground, beforeReturning };

@@ -9,13 +9,16 @@
 
 namespace zk::engine {
 
-void SegmentWriter::begin(DownloadTask* task, TargetFile* file, std::mutex* writeLock) {
-  task_ = task;
+void SegmentWriter::begin(SegmentRun* run, TargetFile* file, std::mutex* writeLock) {
+  run_ = run;
+  task_ = run->current();
+  logTask_ = task_;
   file_ = file;
   writeLock_ = writeLock;
   startAnswer(0);
   batch_.clear();
   batch_.reserve(kBatchBytes);
+  written_ = 0;
 }
 
 void SegmentWriter::startAnswer(int status) {
@@ -87,7 +90,7 @@ std::string SegmentWriter::unusableBecause() {
 }
 
 size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
-  if (rejected_) return 0;
+  if (rejected_ || task_ == nullptr) return 0;
   if (bodyOffset_ < 0) {
     if (const std::string reason = unusableBecause(); !reason.empty()) {
       rejected_ = true;
@@ -97,9 +100,9 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
   }
   const size_t taken = writeChunk(data, size);
   if (taken != size) {
-    LOG(INFO) << " Thread: " << task_->TaskId << " Write Error. Task id：" << task_->TaskId
-              << " Download to:" << task_->DownloadedPos.load() << " Receive:" << size << " Write:" << taken
-              << " Task EndPos:" << task_->EndPos;
+    LOG(INFO) << " Thread: " << logTask_->TaskId << " Write Error. Task id：" << logTask_->TaskId
+              << " Download to:" << logTask_->DownloadedPos.load() << " Receive:" << size << " Write:" << taken
+              << " Task EndPos:" << logTask_->EndPos;
   }
   return taken;
 }
@@ -108,35 +111,52 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
   // Bytes beyond what the answer said it carries belong to no known offset.
   size = static_cast<size_t>(
       std::min<int64_t>(static_cast<int64_t>(size), std::max<int64_t>(answerEnd_ - bodyOffset_, 0)));
-  if (size == 0) return 0;
-  // Only this worker moves its task's position, so it can be read without
-  // the lock. The next byte of the segment follows the gathered ones.
-  const int64_t position = task_->DownloadedPos.load() + static_cast<int64_t>(batch_.size());
-  if (bodyOffset_ > position) {
-    // Writing here would leave the bytes in between unwritten.
-    rejected_ = true;
-    LOG(INFO) << " Answer for task " << task_->TaskId << " starts at " << bodyOffset_ << ", beyond " << position;
-    return 0;
-  }
-  // Bytes before the position are already in the file or gathered.
-  const auto skip = static_cast<size_t>(std::min<int64_t>(position - bodyOffset_, static_cast<int64_t>(size)));
-  bodyOffset_ += static_cast<int64_t>(skip);
-  if (skip == size) return size;
+  size_t taken = 0;
+  // Past the run's end (its last task, or the rest was taken over) nothing
+  // more is taken, which ends the transfer.
+  while (taken < size && task_ != nullptr) {
+    // Only this worker moves its task's position, so it can be read without
+    // the lock. The next byte of the segment follows the gathered ones.
+    const int64_t position = task_->DownloadedPos.load() + static_cast<int64_t>(batch_.size());
+    if (bodyOffset_ > position) {
+      // Writing here would leave the bytes in between unwritten.
+      rejected_ = true;
+      LOG(INFO) << " Answer for task " << task_->TaskId << " starts at " << bodyOffset_ << ", beyond " << position;
+      break;
+    }
+    // Bytes before the position are already in the file or gathered.
+    const auto skip =
+        static_cast<size_t>(std::min<int64_t>(position - bodyOffset_, static_cast<int64_t>(size - taken)));
+    bodyOffset_ += static_cast<int64_t>(skip);
+    taken += skip;
+    if (taken == size) break;
 
-  const int64_t room = task_->isComplete() ? 0 : task_->lastByte() - position + 1;
-  const auto wanted =
-      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size - skip), std::max<int64_t>(room, 0)));
-  if (wanted == 0) return skip;
-  const uint32_t now = zk::platform::clock().tickCount();
-  if (batch_.empty()) batchSince_ = now;
-  batch_.insert(batch_.end(), data + skip, data + skip + wanted);
-  bodyOffset_ += static_cast<int64_t>(wanted);
-
-  const bool segmentDone = static_cast<int64_t>(wanted) == room;
-  if (segmentDone || batch_.size() >= kBatchBytes || now - batchSince_ >= kBatchMs) {
-    if (!writeBatch()) return 0;
+    const int64_t room = task_->isComplete() ? 0 : task_->lastByte() - position + 1;
+    const auto wanted =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size - taken), std::max<int64_t>(room, 0)));
+    if (wanted > 0) {
+      const uint32_t now = zk::platform::clock().tickCount();
+      if (batch_.empty()) batchSince_ = now;
+      batch_.insert(batch_.end(), data + taken, data + taken + wanted);
+      bodyOffset_ += static_cast<int64_t>(wanted);
+      taken += wanted;
+      if (static_cast<int64_t>(wanted) < room) {
+        if ((batch_.size() >= kBatchBytes || now - batchSince_ >= kBatchMs) && !writeBatch()) return 0;
+        continue;
+      }
+    }
+    // The segment is complete: the next bytes belong to the next one.
+    if (!finishTask()) return 0;
   }
-  return skip + wanted;
+  return taken;
+}
+
+bool SegmentWriter::finishTask() {
+  if (!writeBatch()) return false;
+  task_->TaskStatus = TASK_FINISHED;
+  task_ = run_->advance();
+  if (task_ != nullptr) logTask_ = task_;
+  return true;
 }
 
 bool SegmentWriter::writeBatch() {
@@ -149,6 +169,7 @@ bool SegmentWriter::writeBatch() {
   const int64_t position = task_->DownloadedPos.load();
   const size_t written = file_->writeAt(position, batch_.data(), batch_.size());
   const bool whole = written == batch_.size();
+  written_ += static_cast<int64_t>(written);
   batch_.clear();
   const int64_t reached = position + static_cast<int64_t>(written);
   if (!task_->lastSegment && reached == task_->EndPos + 1) {

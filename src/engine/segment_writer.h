@@ -1,4 +1,5 @@
-// Puts the body of one HTTP answer into its segment of the target file.
+// Puts the body of one HTTP answer into the segments of its run (one or more
+// consecutive tasks, engine/segment_run.h) in the target file.
 //
 // Only the file's own bytes are written, each at the offset it belongs to.
 // An answer is usable when it carries bytes of the planned file and says
@@ -11,8 +12,12 @@
 // coding the engine never asked for (its bytes are not the file's), a
 // range that starts after DownloadedPos (it would leave a hole), or another
 // whole size (republished content, or a server whose answers disagree).
-// Bytes before the segment's DownloadedPos are skipped; bytes after its last
-// byte, or after the last byte the answer claims to carry, are not taken.
+// Bytes before a segment's DownloadedPos are skipped; bytes after the last
+// byte of the run, or after the last byte the answer claims to carry, are not
+// taken. When a segment's last byte is written, the segment is finished and
+// the writer moves on to the next one of the run; where the run ends (its
+// last segment, or the rest was taken over by another worker) the transfer
+// ends too.
 //
 // Bytes are gathered and written in pieces of up to kBatchBytes: a slow link
 // hands over a packet or two per chunk, and a write per chunk would cost a
@@ -39,14 +44,16 @@
 
 #include "engine/download_task.h"
 #include "engine/http_header_text.h"
+#include "engine/segment_run.h"
 #include "engine/target_file.h"
 
 namespace zk::engine {
 
 class SegmentWriter {
 public:
-  // Starts a new attempt at task, writing into file under writeLock.
-  void begin(DownloadTask* task, TargetFile* file, std::mutex* writeLock);
+  // Starts a new attempt at the tasks of run, writing into file under
+  // writeLock.
+  void begin(SegmentRun* run, TargetFile* file, std::mutex* writeLock);
   // One header line of the answer, as libcurl hands it over.
   void onHeaderLine(std::string_view line);
   // One chunk of the body. Returns the number of bytes taken; fewer than size
@@ -54,6 +61,8 @@ public:
   size_t onBodyChunk(const char* data, size_t size);
   // The attempt is over (whatever its result): writes what is gathered.
   void end();
+  // Bytes this attempt put into the file.
+  int64_t bytesWritten() const { return written_; }
 
   static constexpr size_t kBatchBytes = 64 * 1024;
   static constexpr uint32_t kBatchMs = 100;
@@ -68,8 +77,13 @@ private:
   // Writes the gathered bytes at DownloadedPos and moves it; false when the
   // file took fewer than all of them.
   bool writeBatch();
+  // Writes what is gathered, marks the completed current task finished and
+  // enters the next task of the run; false when the file refused bytes.
+  bool finishTask();
 
-  DownloadTask* task_ = nullptr;
+  SegmentRun* run_ = nullptr;
+  DownloadTask* task_ = nullptr;    // the run's current task, null past its end
+  DownloadTask* logTask_ = nullptr; // the last task entered, for the log
   TargetFile* file_ = nullptr;
   std::mutex* writeLock_ = nullptr;
   // What the headers of the current answer said.
@@ -83,6 +97,7 @@ private:
   bool rejected_ = false;
   std::vector<char> batch_; // gathered bytes, to go at DownloadedPos
   uint32_t batchSince_ = 0; // clock tick of the batch's first byte
+  int64_t written_ = 0;     // bytes of this attempt in the file
 };
 
 } // namespace zk::engine

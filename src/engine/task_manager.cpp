@@ -1,6 +1,7 @@
 #include "engine/task_manager.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zk::engine {
 
@@ -11,6 +12,45 @@ DownloadTask* CTaskManager::takeTask() {
   task->TaskStatus = TASK_RUNNING;
   activeTasks.push_back(task);
   return task;
+}
+
+std::vector<DownloadTask*> CTaskManager::takeRun(size_t maxTasks) {
+  std::vector<DownloadTask*> run;
+  if (waitingTasks.empty() || maxTasks == 0) return run;
+  // allTasks is in file order: planned in it, and a loaded table is only
+  // kept when its tasks tile the file in it.
+  const std::unordered_set<const DownloadTask*> waiting(waitingTasks.begin(), waitingTasks.end());
+  size_t bestStart = 0, bestLength = 0;
+  for (size_t i = 0; i < allTasks.size();) {
+    if (waiting.count(allTasks[i].get()) == 0) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < allTasks.size() && waiting.count(allTasks[end].get()) != 0) ++end;
+    if (end - i > bestLength) {
+      bestStart = i;
+      bestLength = end - i;
+    }
+    i = end;
+  }
+  size_t from = bestStart;
+  if (bestStart > 0 && allTasks[bestStart - 1]->TaskStatus == TASK_RUNNING) from += bestLength / 2;
+  const size_t stretchEnd = bestStart + bestLength;
+  for (size_t i = from; i < stretchEnd && run.size() < maxTasks; ++i) {
+    DownloadTask* task = allTasks[i].get();
+    if (!run.empty() && task->DownloadedPos != task->StartPos) break;
+    run.push_back(task);
+  }
+  const std::unordered_set<const DownloadTask*> taken(run.begin(), run.end());
+  waitingTasks.erase(std::remove_if(waitingTasks.begin(), waitingTasks.end(),
+                                    [&taken](const DownloadTask* task) { return taken.count(task) != 0; }),
+                     waitingTasks.end());
+  for (DownloadTask* task : run) {
+    task->TaskStatus = TASK_RUNNING;
+    activeTasks.push_back(task);
+  }
+  return run;
 }
 
 int CTaskManager::addWaitingTask(DownloadTask* task) {

@@ -21,10 +21,19 @@ public:
   virtual int addWaitingTask(DownloadTask* task);
   virtual int addActiveTask(DownloadTask* task);
 
+  // Up to maxTasks consecutive waiting tasks (in file order) for one
+  // request, now running and active; empty when none waits. The run begins
+  // at the longest stretch of waiting tasks: at its start, or at its middle
+  // when a running task leads into it (whose worker will want to go on
+  // there), so that workers start far apart in the file. Only its first task
+  // may have been begun before; the others start at their first byte.
+  std::vector<DownloadTask*> takeRun(size_t maxTasks);
+
   // Takes ownership; a finished task becomes active, any other waits.
   int addTask(std::unique_ptr<DownloadTask> task);
   void clearTasks();
   bool hasWaitingTask() const;
+  size_t waitingCount() const { return waitingTasks.size(); }
   bool hasUnfinishedTask() const;
   bool allTasksFinished() const;
   // Puts every active task that is neither finished nor running back at the

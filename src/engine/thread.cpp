@@ -10,7 +10,9 @@ void CThread::start() {
   handle = std::thread([this] { threadProc(); });
 }
 
-void CThread::assignTask(DownloadTask* newTask) { task = newTask; }
+void CThread::assignTask(DownloadTask* newTask) { segments.assign({newTask}); }
+
+void CThread::assignRun(std::vector<DownloadTask*> tasks) { segments.assign(std::move(tasks)); }
 
 void CThread::wake() {
   state = THREAD_WORK;

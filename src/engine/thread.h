@@ -1,18 +1,21 @@
 // A worker: one OS thread that sleeps on its wake event until it is given a
-// task, runs it, and becomes idle again.
+// task (or a run of consecutive tasks), runs it, and becomes idle again.
 //
 // Threads: state is atomic; the control thread writes it to wake or stop the
 // worker and reads it to collect idle workers; the worker writes it when its
 // job is done, and then gives the pool's attempt-ended signal. The current
-// task is set only while the worker is idle.
+// run is assigned only while the worker is idle; while it is busy, the
+// control thread may only take the run's unstarted tail (segment_run.h).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/download_task.h"
+#include "engine/segment_run.h"
 #include "platform/auto_reset_event.h"
 
 namespace zk::engine {
@@ -31,7 +34,10 @@ public:
   virtual int run() = 0;
 
   void start();
+  // A run of one task.
   void assignTask(DownloadTask* task);
+  // Consecutive tasks, in file order, to fetch with one request.
+  void assignRun(std::vector<DownloadTask*> tasks);
   // state = THREAD_WORK, then the wake event.
   void wake();
   // state = THREAD_EXIT, then the wake event: the thread leaves its loop.
@@ -41,9 +47,12 @@ public:
 
   int32_t getState() const { return state.load(); }
   bool hasExited() const { return exited.load(); }
+  SegmentRun& currentRun() { return segments; }
+  const SegmentRun& currentRun() const { return segments; }
 
 protected:
-  DownloadTask* currentTask() const { return task; }
+  // The first task of the current run.
+  DownloadTask* currentTask() const { return segments.first(); }
   std::mutex* writeLock;
 
 private:
@@ -51,7 +60,7 @@ private:
 
   std::thread handle;
   std::atomic<int32_t> state{THREAD_IDLE};
-  DownloadTask* task = nullptr;
+  SegmentRun segments;
   zk::platform::AutoResetEvent wakeEvent;
   zk::platform::AutoResetEvent* attemptEnded;
   std::atomic<bool> exited{false};

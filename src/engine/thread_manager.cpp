@@ -1,6 +1,7 @@
 #include "engine/thread_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/clock.h"
 #include "platform/write_lock.h"
@@ -29,6 +30,41 @@ int CThreadManager::dispatchTask(DownloadTask* task) {
   worker->wake();
   busyThreads.push_back(worker);
   return 1;
+}
+
+int CThreadManager::dispatchRun(std::vector<DownloadTask*> tasks) {
+  if (tasks.empty() || idleThreads.empty()) return 0;
+  CThread* worker = takeIdleThread();
+  worker->assignRun(std::move(tasks));
+  worker->wake();
+  busyThreads.push_back(worker);
+  return 1;
+}
+
+int CThreadManager::splitLongestRun() {
+  if (idleThreads.empty()) return 0;
+  CThread* longest = nullptr;
+  size_t most = 0;
+  for (CThread* worker : busyThreads) {
+    const size_t unstarted = worker->currentRun().unstartedCount();
+    if (unstarted > most) {
+      longest = worker;
+      most = unstarted;
+    }
+  }
+  if (longest == nullptr) return 0;
+  // The count may have shrunk meanwhile; whatever is taken was not begun.
+  std::vector<DownloadTask*> tail = longest->currentRun().takeUnstarted((most + 1) / 2);
+  return dispatchRun(std::move(tail));
+}
+
+std::vector<DownloadTask*> CThreadManager::cutRunsInFlight() {
+  std::vector<DownloadTask*> cut;
+  for (CThread* worker : busyThreads) {
+    const auto tail = worker->currentRun().takeUnstarted(SIZE_MAX);
+    cut.insert(cut.end(), tail.begin(), tail.end());
+  }
+  return cut;
 }
 
 void CThreadManager::collectIdleThreads() {

@@ -28,6 +28,20 @@ public:
   // Hands task to an idle worker, wakes it and makes it busy; 0 when no worker
   // is idle.
   int dispatchTask(DownloadTask* task);
+  // The worker the next dispatch goes to; null when none is idle.
+  const CThread* nextIdleThread() const { return idleThreads.empty() ? nullptr : idleThreads.back(); }
+  // Hands a run of consecutive tasks to an idle worker, as dispatchTask
+  // does with one; 0 when no worker is idle or the run is empty.
+  int dispatchRun(std::vector<DownloadTask*> tasks);
+  // Gives an idle worker the second half of the unstarted tail of the
+  // longest run in flight; the worker of that run ends its transfer where
+  // its run now ends. 0 when no worker is idle or no run has a task left
+  // that its worker has not begun.
+  int splitLongestRun();
+  // Takes the unstarted tails of all runs in flight, so that each ends with
+  // the task it is in (a stopping download). Returns the tasks taken, which
+  // no worker holds any more.
+  std::vector<DownloadTask*> cutRunsInFlight();
   // Moves every busy worker that has become idle back to the idle list.
   void collectIdleThreads();
   // Tells every idle worker to leave its loop.

@@ -42,8 +42,9 @@ TEST_F(EngineDownload, WholeFilesAroundSegmentBoundariesAreByteIdentical) {
     EXPECT_EQ(outcome.info.progress, size == 1 ? 200.0 : 100.0) << size;
     EXPECT_EQ(zk::test::md5OfFile(out.file(name)), zk::test::md5OfFile(www.file(name))) << size;
     EXPECT_EQ(zk::test::fileSize(out.file(name)), size);
-    // One request per segment: every attempt brought its whole segment.
-    EXPECT_EQ(outcome.info.requestTimes, static_cast<int32_t>(outcome.tasks)) << size;
+    // Every request brought all it asked for: no segment needed a second one.
+    EXPECT_GE(outcome.info.requestTimes, 1) << size;
+    EXPECT_LE(outcome.info.requestTimes, static_cast<int32_t>(outcome.tasks)) << size;
     // Every worker left its loop; none waits on its wake event.
     EXPECT_EQ(outcome.exitedWorkers, outcome.workers) << size;
 
@@ -68,8 +69,7 @@ TEST_F(EngineDownload, LargeFileOverHttpsIsByteIdentical) {
   ASSERT_EQ(outcome.init, EC_SUCCESS);
   EXPECT_TRUE(outcome.complete);
   EXPECT_EQ(outcome.tasks, 300u);
-  // One request per segment: every attempt brought its whole segment.
-  EXPECT_EQ(outcome.info.requestTimes, 300);
+  EXPECT_LE(outcome.info.requestTimes, 300);
   EXPECT_EQ(zk::test::md5OfFile(out.file("big.bin")), zk::test::md5OfFile(www.file("big.bin")));
 }
 
@@ -88,7 +88,7 @@ TEST_F(EngineDownload, AttemptsReuseWarmConnections) {
   zk::test::NginxServer nginx(www.path(), options);
   const auto outcome = runDownload(nginx.url("f.bin"), out.file("f.bin"));
   ASSERT_TRUE(outcome.complete);
-  EXPECT_EQ(outcome.info.requestTimes, 40);
+  EXPECT_LE(outcome.info.requestTimes, 40);
   // Read the counters with a page fetch of its own (it adds one connection).
   // Not with a download: the page grows between the size probe and the
   // GET whenever a counter gains a digit, and the engine refuses an answer
@@ -96,9 +96,10 @@ TEST_F(EngineDownload, AttemptsReuseWarmConnections) {
   std::string status;
   ASSERT_EQ(CLibcurlTool().sendRequest(nginx.url("status"), 0, 4096, false, status), CURLE_OK);
   const auto [accepts, requests] = acceptedAndRequests(status);
-  // 40 segment requests and the probes: without reuse each request would
-  // need a connection of its own (about 43); with it, about one per worker.
-  EXPECT_GE(requests, 42);
+  // The segment requests, the size probe and this page: the request count
+  // counts every HTTP request. Without reuse each request would need a
+  // connection of its own; with it, about one per worker.
+  EXPECT_EQ(requests, outcome.info.requestTimes + 2);
   EXPECT_LE(accepts, 16);
 }
 

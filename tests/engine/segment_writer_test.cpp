@@ -46,7 +46,7 @@ protected:
   // ("bytes a-b/c") stands for its Content-Range line.
   bool answer(const std::string& status, const std::string& headers, int64_t bodyStart, int64_t bodyEnd,
               size_t chunk = 65536) {
-    writer.begin(&task, &file, &lock);
+    beginAttempt();
     writer.onHeaderLine(status + "\r\n");
     const std::string lines = headers.rfind("bytes ", 0) == 0 ? "Content-Range: " + headers + "\r\n" : headers;
     for (size_t at = 0; at < lines.size();) {
@@ -64,6 +64,12 @@ protected:
     return taken;
   }
 
+  // Starts an attempt at the one task of the fixture.
+  void beginAttempt() {
+    run.assign({&task});
+    writer.begin(&run, &file, &lock);
+  }
+
   std::string written() {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -74,6 +80,7 @@ protected:
   TargetFile file;
   std::mutex lock;
   DownloadTask task;
+  SegmentRun run;
   SegmentWriter writer;
 };
 
@@ -178,7 +185,7 @@ TEST_F(SegmentWriterTest, BytesPastTheClaimedRangeAreNotTaken) {
 
 TEST_F(SegmentWriterTest, AnInterimAnswerSaysNothingOfTheFinalOne) {
   planTask(false);
-  writer.begin(&task, &file, &lock);
+  beginAttempt();
   for (const char* line :
        {"HTTP/1.1 100 Continue\r\n", "Content-Encoding: gzip\r\n", "\r\n", "HTTP/1.1 206 Partial Content\r\n",
         "Content-Range: bytes 1048576-2097151/3145728\r\n", "\r\n"}) {
@@ -205,7 +212,7 @@ TEST_F(SegmentWriterTest, GatheredBytesCountOnlyOnceTheyAreInTheFile) {
   const zk::test::ScopedClock clockInstalled(clock);
   planTask(false);
   const int64_t s = task.StartPos;
-  writer.begin(&task, &file, &lock);
+  beginAttempt();
   writer.onHeaderLine("HTTP/1.1 206 Partial Content\r\n");
   writer.onHeaderLine("Content-Range: bytes 1048576-2097151/3145728\r\n");
   int64_t fed = 0;
