@@ -1,11 +1,13 @@
 // The segment writer fed the answers of a server that may lie: a sequence
-// of attempts at one segment, each with an answer (status, header lines in
-// any order, body pieces of any size) built from the input. A body holds
+// of attempts at a run of segments (one, or it and the untouched segments
+// after it), each with an answer (status, header lines in any order, body
+// pieces of any size) built from the input. A body holds
 // the file's own bytes only where its headers tell the truth about them (a
 // 206 naming its range of the planned file, a 200 of the planned length,
 // neither coded); everywhere else it holds other bytes. Whatever the
 // answers, the part of the segment the task counts as written, and the
-// whole segment once the task counts it complete, holds the file's bytes.
+// whole segment once the task counts it complete, holds the file's bytes;
+// a task counts as finished only once it is complete.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/download_task.h"
+#include "engine/segment_run.h"
 #include "engine/segment_writer.h"
 #include "engine/target_file.h"
 #include "fuzz_check.h"
@@ -201,25 +204,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Target& file = target();
   file.file.resize(0);
 
-  // One of the three segments of a file of a little more than three.
+  // The three segments of a file of a little more than three.
   const int64_t planned = 3 * kSegment + in.byte();
-  const int id = 1 + in.byte() % 3;
-  zk::engine::DownloadTask task;
-  task.TaskId = id;
-  task.StartPos = (id - 1) * kSegment;
-  task.EndPos = id < 3 ? id * kSegment - 1 : planned;
-  task.DownloadedPos = task.StartPos;
-  task.lastSegment = id == 3;
-  task.contentLength = planned;
+  zk::engine::DownloadTask tasks[3];
+  for (int i = 0; i < 3; ++i) {
+    zk::engine::DownloadTask& task = tasks[i];
+    task.TaskId = i + 1;
+    task.StartPos = i * kSegment;
+    task.EndPos = i < 2 ? (i + 1) * kSegment - 1 : planned;
+    task.DownloadedPos = task.StartPos;
+    task.lastSegment = i == 2;
+    task.contentLength = planned;
+  }
 
   std::mutex lock;
+  zk::engine::SegmentRun run;
   zk::engine::SegmentWriter writer;
-  for (int attempt = 0; attempt < 6 && !in.empty() && !task.isComplete(); ++attempt) {
-    writer.begin(&task, &file.file, &lock);
-    const Answer answer = makeAnswer(in, task);
+  int from = in.byte() % 3;
+  for (int attempt = 0; attempt < 6 && !in.empty(); ++attempt) {
+    while (from < 3 && tasks[from].isComplete()) ++from;
+    if (from == 3) break;
+    // A run goes on only through segments not begun, as the table forms it.
+    std::vector<zk::engine::DownloadTask*> members{&tasks[from]};
+    for (int next = from + 1, wanted = in.byte() % 3; next < 3 && wanted > 0; ++next, --wanted) {
+      if (tasks[next].DownloadedPos != tasks[next].StartPos) break;
+      members.push_back(&tasks[next]);
+    }
+    for (zk::engine::DownloadTask* task : members) task->TaskStatus = zk::engine::TASK_RUNNING;
+    run.assign(members);
+    writer.begin(&run, &file.file, &lock);
+    const Answer answer = makeAnswer(in, tasks[from]);
     feed(writer, in, answer);
     writer.end();
-    checkSegment(file.reader, task);
+    run.finish(writer.bytesWritten(), 1);
+    for (const zk::engine::DownloadTask& task : tasks) {
+      checkSegment(file.reader, task);
+      ZK_FUZZ_CHECK(task.TaskStatus != zk::engine::TASK_FINISHED || task.isComplete());
+    }
   }
   return 0;
 }

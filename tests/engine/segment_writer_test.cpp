@@ -1,10 +1,12 @@
 #include "engine/segment_writer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <unistd.h>
+#include <vector>
 
 #include "support/manual_clock.h"
 #include "support/scoped_seam.h"
@@ -47,20 +49,36 @@ protected:
   bool answer(const std::string& status, const std::string& headers, int64_t bodyStart, int64_t bodyEnd,
               size_t chunk = 65536) {
     beginAttempt();
-    writer.onHeaderLine(status + "\r\n");
+    return answerFor(writer, status, headers, bodyStart, bodyEnd, chunk);
+  }
+
+  // The same for a writer whose attempt has begun: the headers, then the
+  // body's bytes of body (source unless given) from bodyStart to bodyEnd.
+  bool answerFor(SegmentWriter& to, const std::string& status, const std::string& headers, int64_t bodyStart,
+                 int64_t bodyEnd, size_t chunk = 65536, const std::string* body = nullptr) {
+    sendHeaders(to, status, headers);
+    const bool taken = feedBody(to, body != nullptr ? *body : source, bodyStart, bodyEnd, chunk);
+    to.end();
+    return taken;
+  }
+
+  static void sendHeaders(SegmentWriter& to, const std::string& status, const std::string& headers) {
+    to.onHeaderLine(status + "\r\n");
     const std::string lines = headers.rfind("bytes ", 0) == 0 ? "Content-Range: " + headers + "\r\n" : headers;
     for (size_t at = 0; at < lines.size();) {
       const size_t end = lines.find("\r\n", at) + 2;
-      writer.onHeaderLine(std::string_view(lines).substr(at, end - at));
+      to.onHeaderLine(std::string_view(lines).substr(at, end - at));
       at = end;
     }
-    writer.onHeaderLine("\r\n");
+    to.onHeaderLine("\r\n");
+  }
+
+  static bool feedBody(SegmentWriter& to, const std::string& body, int64_t from, int64_t end, size_t chunk) {
     bool taken = true;
-    for (int64_t at = bodyStart; at < bodyEnd && taken; at += static_cast<int64_t>(chunk)) {
-      const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), bodyEnd - at));
-      taken = writer.onBodyChunk(source.data() + at, n) == n;
+    for (int64_t at = from; at < end && taken; at += static_cast<int64_t>(chunk)) {
+      const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk), end - at));
+      taken = to.onBodyChunk(body.data() + at, n) == n;
     }
-    writer.end();
     return taken;
   }
 
@@ -82,6 +100,33 @@ protected:
   DownloadTask task;
   SegmentRun run;
   SegmentWriter writer;
+};
+
+// The three tasks of a 3 MiB file, fetched as runs.
+class SegmentRunWriterTest : public SegmentWriterTest {
+protected:
+  void SetUp() override {
+    SegmentWriterTest::SetUp();
+    for (int i = 0; i < 3; ++i) {
+      DownloadTask& t = tasks[i];
+      t.TaskId = i + 1;
+      t.StartPos = i * SEGMENT_SIZE;
+      t.EndPos = i == 2 ? 3 * SEGMENT_SIZE : (i + 1) * SEGMENT_SIZE - 1;
+      t.DownloadedPos = t.StartPos;
+      t.lastSegment = i == 2;
+      t.contentLength = 3 * SEGMENT_SIZE;
+      t.TaskStatus = TASK_RUNNING;
+    }
+  }
+  void beginRun(std::vector<DownloadTask*> members) {
+    run.assign(std::move(members));
+    writer.begin(&run, &file, &lock);
+  }
+  std::vector<int32_t> statuses() const {
+    return {tasks[0].TaskStatus.load(), tasks[1].TaskStatus.load(), tasks[2].TaskStatus.load()};
+  }
+
+  DownloadTask tasks[3];
 };
 
 TEST_F(SegmentWriterTest, RangeAnswerFillsTheSegmentExactly) {
@@ -245,6 +290,87 @@ TEST_F(SegmentWriterTest, GatheredBytesCountOnlyOnceTheyAreInTheFile) {
   inFile(fed - 777);
   writer.end();
   inFile(fed);
+}
+
+TEST_F(SegmentRunWriterTest, EachTaskOfARunIsFinishedAsItsLastByteArrives) {
+  beginRun({&tasks[0], &tasks[1], &tasks[2]});
+  sendHeaders(writer, "HTTP/1.1 206 Partial Content", "bytes 0-3145727/3145728");
+  ASSERT_TRUE(feedBody(writer, source, 0, SEGMENT_SIZE + 1000, 65536));
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{TASK_FINISHED, TASK_RUNNING, TASK_RUNNING}));
+  EXPECT_TRUE(tasks[0].isComplete());
+  ASSERT_TRUE(feedBody(writer, source, SEGMENT_SIZE + 1000, 3 * SEGMENT_SIZE, 65536));
+  writer.end();
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{TASK_FINISHED, TASK_FINISHED, TASK_FINISHED}));
+  EXPECT_EQ(written(), source);
+  EXPECT_EQ(writer.bytesWritten(), 3 * SEGMENT_SIZE);
+}
+
+TEST_F(SegmentRunWriterTest, AnAnswerThatEndsEarlyLeavesTheRestOfTheRunAsItWas) {
+  const int64_t half = SEGMENT_SIZE + SEGMENT_SIZE / 2;
+  const struct {
+    const char* what;
+    const char* status;
+    const char* headers;
+    int64_t bodyEnd;
+    bool taken;       // every byte sent was taken
+    int64_t secondAt; // where task 2 stands afterwards
+  } cases[] = {
+      // The connection is cut in the middle of task 2.
+      {"cut", "HTTP/1.1 206 Partial Content", "bytes 0-3145727/3145728", half, true, half},
+      // The server answers only the first segment of the range.
+      {"boundary", "HTTP/1.1 206 Partial Content", "bytes 0-1048575/3145728", SEGMENT_SIZE, true, SEGMENT_SIZE},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    beginRun({&tasks[0], &tasks[1], &tasks[2]});
+    EXPECT_EQ(answerFor(writer, c.status, c.headers, 0, c.bodyEnd), c.taken) << c.what;
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{TASK_FINISHED, TASK_RUNNING, TASK_RUNNING})) << c.what;
+    EXPECT_EQ(tasks[1].DownloadedPos, c.secondAt) << c.what;
+    EXPECT_EQ(tasks[2].DownloadedPos, tasks[2].StartPos) << c.what;
+    EXPECT_EQ(written(), source.substr(0, static_cast<size_t>(c.bodyEnd))) << c.what;
+    // The run is over; what it did not complete is still the run's to hand back.
+    EXPECT_EQ(run.finish(writer.bytesWritten(), 1).size(), 3u) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(SegmentRunWriterTest, AServerThatIgnoresTheEndOfTheRangeFillsOnlyTheRun) {
+  beginRun({&tasks[0], &tasks[1]});
+  EXPECT_FALSE(answerFor(writer, "HTTP/1.1 200 OK", "Content-Length: 3145728\r\n", 0, 3 * SEGMENT_SIZE));
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{TASK_FINISHED, TASK_FINISHED, TASK_RUNNING}));
+  EXPECT_EQ(tasks[2].DownloadedPos, tasks[2].StartPos);
+  EXPECT_EQ(written(), source.substr(0, 2 * SEGMENT_SIZE));
+}
+
+// A split: another worker takes over the tail of a run in flight, and both
+// answers carry the tail's bytes. Each byte is written once, by the worker
+// that holds its task.
+TEST_F(SegmentRunWriterTest, ASplitRunWritesTheSharedBytesOnce) {
+  beginRun({&tasks[0], &tasks[1], &tasks[2]});
+  sendHeaders(writer, "HTTP/1.1 206 Partial Content", "bytes 0-3145727/3145728");
+  ASSERT_TRUE(feedBody(writer, source, 0, 100000, 4096));
+  EXPECT_EQ(run.unstartedCount(), 2u);
+  SegmentRun tail;
+  tail.assign(run.takeUnstarted(1));
+  EXPECT_EQ(tail.first(), &tasks[2]);
+  EXPECT_EQ(run.unstartedCount(), 1u);
+
+  SegmentWriter other;
+  other.begin(&tail, &file, &lock);
+  EXPECT_TRUE(answerFor(other, "HTTP/1.1 206 Partial Content", "bytes 2097152-3145727/3145728", 2 * SEGMENT_SIZE,
+                        3 * SEGMENT_SIZE));
+  // The first answer goes on past its run's new end with bytes that would
+  // spoil the tail if they were written.
+  std::string spoiled = source;
+  std::fill(spoiled.begin() + 2 * SEGMENT_SIZE, spoiled.end(), 'x');
+  EXPECT_FALSE(feedBody(writer, spoiled, 100000, 3 * SEGMENT_SIZE, 65536 + 17));
+  writer.end();
+
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{TASK_FINISHED, TASK_FINISHED, TASK_FINISHED}));
+  EXPECT_EQ(written(), source);
+  EXPECT_EQ(writer.bytesWritten(), 2 * SEGMENT_SIZE);
+  EXPECT_EQ(other.bytesWritten(), SEGMENT_SIZE);
+  EXPECT_EQ(run.finish(0, 0).size(), 2u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/task_manager.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace zk::engine {
 namespace {
@@ -65,6 +66,54 @@ TEST(TaskManager, FinishedTasksAreActiveAndCounted) {
   table.clearTasks();
   EXPECT_EQ(table.tasks().size(), 0u);
   EXPECT_FALSE(table.hasUnfinishedTask());
+}
+
+std::vector<int> idsOf(const std::vector<DownloadTask*>& run) {
+  std::vector<int> ids;
+  for (const DownloadTask* task : run) ids.push_back(task->TaskId);
+  return ids;
+}
+
+TEST(TaskManager, RunsStartFarApartAndHoldConsecutiveWaitingTasks) {
+  Table table;
+  for (int id = 1; id <= 16; ++id) table.addTask(makeTask(id));
+
+  // The first run starts at the file's start; each next one in the middle of
+  // the longest stretch still free, behind a running task.
+  const auto first = table.takeRun(2);
+  EXPECT_EQ(idsOf(first), (std::vector<int>{1, 2}));
+  EXPECT_EQ(first[1]->TaskStatus, TASK_RUNNING);
+  EXPECT_EQ(idsOf(table.takeRun(2)), (std::vector<int>{10, 11}));
+  EXPECT_EQ(idsOf(table.takeRun(1)), (std::vector<int>{6}));
+  EXPECT_EQ(idsOf(table.takeRun(1)), (std::vector<int>{14}));
+  EXPECT_EQ(table.waiting(), 10u);
+  EXPECT_EQ(table.active(), 6u);
+
+  // Behind a finished task the stretch is taken from its start: nobody is
+  // about to go on there.
+  for (DownloadTask* task : first) task->TaskStatus = TASK_FINISHED;
+  EXPECT_EQ(idsOf(table.takeRun(8)), (std::vector<int>{3, 4, 5}));
+}
+
+TEST(TaskManager, ARunGoesOnOnlyThroughTasksNotBegun) {
+  Table table;
+  for (int id = 1; id <= 6; ++id) table.addTask(makeTask(id));
+  // Task 1 was begun (a resumed download); task 4 too.
+  table.tasks()[0]->DownloadedPos = 1000;
+  table.tasks()[3]->DownloadedPos = table.tasks()[3]->StartPos + 5;
+  EXPECT_EQ(idsOf(table.takeRun(6)), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(idsOf(table.takeRun(6)), (std::vector<int>{5, 6}));
+  // A begun task may lead a run.
+  EXPECT_EQ(idsOf(table.takeRun(6)), (std::vector<int>{4}));
+  EXPECT_TRUE(table.takeRun(6).empty());
+  EXPECT_FALSE(table.hasWaitingTask());
+
+  // Tasks put back after their attempts wait again and form runs again.
+  for (const auto& task : table.tasks()) task->TaskStatus = TASK_TRIED;
+  table.requeueTasks();
+  EXPECT_EQ(table.waitingCount(), 6u);
+  EXPECT_EQ(idsOf(table.takeRun(0)), std::vector<int>{});
+  EXPECT_EQ(idsOf(table.takeRun(2)), (std::vector<int>{1, 2}));
 }
 
 } // namespace
