@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Answer answer = makeAnswer(in, tasks[from]);
     feed(writer, in, answer);
     writer.end();
-    run.finish(writer.bytesWritten(), 1);
+    run.finish(0, 0, 0);
     for (const zk::engine::DownloadTask& task : tasks) {
       checkSegment(file.reader, task);
       ZK_FUZZ_CHECK(task.TaskStatus != zk::engine::TASK_FINISHED || task.isComplete());

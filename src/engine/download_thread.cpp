@@ -23,14 +23,15 @@ int CDownloadThread::run() {
     from = work.advance();
   }
   if (from == nullptr) {
-    work.finish(0, 0);
+    work.finish(0, 0, 0);
     return 1;
   }
   const uint32_t began = zk::platform::clock().tickCount();
   writer.begin(&work, file, writeLock);
   tool.httpDownloadContent(from->RemotePath, from->DownloadedPos, work.lastAssigned()->EndPos, this);
   writer.end();
-  const auto held = work.finish(writer.bytesWritten(), zk::platform::clock().tickCount() - began);
+  const auto held =
+      work.finish(writer.bytesWritten(), zk::platform::clock().tickCount() - began, tool.firstByteDelayUs());
   // One request, counted once, whatever its result; a task it did not
   // complete is tried again later, from where it stopped.
   ++held.front()->RequestTimes;

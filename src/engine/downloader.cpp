@@ -96,9 +96,11 @@ void CDownloader::saveTaskFile(SaveMode mode) {
 
 void CDownloader::dispatchWork() {
   while (tasks.hasWaitingTask() && threads.hasIdleThread()) {
-    const size_t length = runLength(threads.nextIdleThread()->currentRun().rate(), tasks.waitingCount(),
-                                    static_cast<size_t>(threadCount));
-    threads.dispatchRun(tasks.takeRun(length));
+    const SegmentRun& last = threads.nextIdleThread()->currentRun();
+    const RunHistory history{last.rate(), last.firstByteUs(), last.lastLength(), last.knowsSingleRate(),
+                             last.startsFast()};
+    const size_t length = runLength(history, tasks.waitingCount(), static_cast<size_t>(threadCount));
+    threads.dispatchRun(tasks.takeRun(length, last.lastHeld()));
   }
   // The free segments ran out: idle workers take over the unstarted ends of
   // the runs in flight, so the file's end does not wait on one connection.

@@ -101,6 +101,15 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
   return code;
 }
 
+int64_t CLibcurlTool::firstByteDelayUs() const {
+  curl_off_t sent = 0, answered = 0;
+  if (easy_.get() == nullptr || curl_easy_getinfo(easy_.get(), CURLINFO_PRETRANSFER_TIME_T, &sent) != CURLE_OK ||
+      curl_easy_getinfo(easy_.get(), CURLINFO_STARTTRANSFER_TIME_T, &answered) != CURLE_OK) {
+    return 0;
+  }
+  return answered > sent ? static_cast<int64_t>(answered - sent) : 0;
+}
+
 CURLcode CLibcurlTool::sendRequest(const std::string& url, int64_t rangeStart, int64_t rangeEnd, bool headerOnly,
                                    std::string& buffer) {
   buffer.clear();

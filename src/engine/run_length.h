@@ -1,18 +1,32 @@
 // How many 1 MiB tasks an idle worker asks for in one request.
 //
 // Every request costs its connection one idle round trip (the request goes
-// out, the first byte comes back) and the server's response tail; over a
-// long link that is a tenth of a 1 MiB request or more. A run therefore
-// lasts about kRunMs at the rate the worker's last run achieved, which makes
-// the round trip a few per cent of it; a worker whose rate is not yet known
-// (its first request) asks for one task. Runs stay far within the attempt's
-// 10 s time-out, so a slowing link still ends them by themselves.
+// out, the first byte comes back); over a long link that is a tenth of a
+// 1 MiB request or more, over a local network or loopback next to nothing.
+// A run is therefore just long enough that the time its answer took to
+// begin costs at most kRoundTripShare of it at the rate the worker's last
+// run achieved. A connection that carries kLocalRate or more is a local one,
+// where the round trip costs next to nothing and the client's CPU is the
+// limit: there long answers cost the kernel more than short ones (measured
+// on loopback, 1 GiB: 1.05 s with runs of up to 16 tasks, 0.80 s with single
+// tasks; the answers' first bytes took 2 to 30 ms there, the server's queue
+// rather than a round trip), so it gets single tasks. A run lasts at most
+// kRunMs at the rate, so that it stays within the attempt's 10 s time-out
+// even when the link slows to half its speed.
 //
-// A run takes at most an equal share of the waiting tasks, so that the
-// file's end does not wait on one long run while other workers are idle
-// (what is left when they run out is split, thread_manager.h), and at most
-// kMaxRunTasks, so that a stopped download ends its requests within a task
-// and the server never sends much that is thrown away.
+// A worker first fetches single tasks until it knows what one gives over a
+// connection in use; then each run is at most twice as long as its last
+// one, so that it sees how the server answers longer requests before it
+// makes long ones. A server that lets the start of every answer go at once
+// and then limits its rate (nginx's limit_rate lets up to a second's worth
+// go) is fastest with a new request for every task: once a worker has seen
+// a longer run come slower than single tasks, it asks for one at a time.
+//
+// A run takes at most an equal share of the waiting tasks (rounded up), so
+// that the file's end does not wait on one long run while other workers are
+// idle (what is left when they run out is split, thread_manager.h), and at
+// most kMaxRunTasks, so that what a split or a stop cuts off an answer (the
+// bytes already on their way) stays small next to what the run carried.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +34,20 @@
 
 namespace zk::engine {
 
-inline constexpr int64_t kRunMs = 1500;
+inline constexpr double kRoundTripShare = 0.025;
+inline constexpr int64_t kLocalRate = 64 * 1048576;
+inline constexpr int64_t kRunMs = 4000;
 inline constexpr size_t kMaxRunTasks = 16;
 
-// bytesPerSecond: the rate of the worker's last run, 0 when unknown.
-size_t runLength(int64_t bytesPerSecond, size_t waitingTasks, size_t workers);
+// What the control thread knows of a worker's runs (segment_run.h).
+struct RunHistory {
+  int64_t bytesPerSecond = 0; // the last run's rate, 0 when unknown
+  int64_t firstByteUs = 0;    // how long its answer took to begin
+  size_t lastLength = 0;      // the last run's tasks
+  bool knowsSingleRate = false;
+  bool startsFast = false;
+};
+
+size_t runLength(const RunHistory& history, size_t waitingTasks, size_t workers);
 
 } // namespace zk::engine

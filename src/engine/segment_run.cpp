@@ -9,6 +9,7 @@ void SegmentRun::assign(std::vector<DownloadTask*> tasks) {
   tasks_ = std::move(tasks);
   current_ = 0;
   end_ = tasks_.size();
+  length_ = tasks_.size();
 }
 
 DownloadTask* SegmentRun::first() const {
@@ -47,7 +48,7 @@ std::vector<DownloadTask*> SegmentRun::takeUnstarted(size_t n) {
   return tail;
 }
 
-std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs) {
+std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs, int64_t firstByteUs) {
   std::vector<DownloadTask*> held;
   {
     std::lock_guard guard(lock_);
@@ -56,7 +57,22 @@ std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs)
     current_ = 0;
     end_ = 0;
   }
-  if (bytes > 0 && elapsedMs > 0) rate_ = bytes * 1000 / elapsedMs;
+  if (!held.empty()) lastHeld_ = held.back();
+  lastLength_ = length_;
+  if (firstByteUs > 0) firstByteUs_ = firstByteUs;
+  if (bytes > 0) {
+    // Within one tick it was faster than any tick can tell.
+    const int64_t rate = bytes * 1000 / std::max<uint32_t>(elapsedMs, 1);
+    rate_ = rate;
+    // The first run also paid for the connection; later single tasks tell
+    // what one request gives.
+    if (length_ == 1 && runs_ > 0) singleRate_ = rate;
+    const int64_t single = singleRate_.load();
+    if (length_ > 1 && single > 0 && rate < kSlowRate && static_cast<double>(rate) < kSlowerShare * single) {
+      startsFast_ = true;
+    }
+  }
+  ++runs_;
   return held;
 }
 

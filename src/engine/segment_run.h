@@ -12,8 +12,15 @@
 // and a taken task was never entered, so no byte is written by two workers;
 // the writer ends its transfer where its run now ends.
 //
-// The run also keeps the rate of the worker's last finished run, from which
-// the control thread chooses the length of the worker's next one.
+// The run also keeps what the worker's runs saw of the server, from which
+// the control thread chooses where and how long the worker's next run is:
+// the rate of the last one (its bytes over the whole attempt, the request's
+// round trip included), how long its answer took to begin (a round trip),
+// its length and its last task, and whether longer
+// runs came slower than single tasks. That is what a server does that
+// limits each request's rate but lets its start go at once (nginx's
+// limit_rate lets up to a second's worth go): there every new request
+// starts fast again, and one task per request is fastest.
 //
 // Threads: assign and finish are called by the worker's side while the
 // control thread does not look at the run (before the wake, at the end of
@@ -54,18 +61,46 @@ public:
   std::vector<DownloadTask*> takeUnstarted(size_t n);
 
   // The attempt is over: returns the tasks the run still holds, in order,
-  // and empties the run. bytes were written in elapsedMs of clock time.
-  std::vector<DownloadTask*> finish(int64_t bytes, uint32_t elapsedMs);
-  // Bytes per second of the last finished run that wrote something over a
-  // measurable time; 0 before any.
+  // and empties the run. The attempt wrote bytes in elapsedMs (clock time,
+  // from its request to its end); its answer began firstByteUs after the
+  // request (0: no answer).
+  std::vector<DownloadTask*> finish(int64_t bytes, uint32_t elapsedMs, int64_t firstByteUs);
+
+  // Bytes per second of the last finished run that wrote something; 0
+  // before any.
   int64_t rate() const { return rate_.load(); }
+  // Microseconds the last answer took to begin; 0 before any.
+  int64_t firstByteUs() const { return firstByteUs_.load(); }
+  // The tasks the last finished run was assigned; 0 before any.
+  size_t lastLength() const { return lastLength_.load(); }
+  // A single task has been fetched over a connection that was in use
+  // already, so there is a rate to compare longer runs with.
+  bool knowsSingleRate() const { return singleRate_.load() > 0; }
+  // A longer run came clearly slower than a single task did, and slow in
+  // itself: each new request starts fast. It stays so for the download.
+  bool startsFast() const { return startsFast_.load(); }
+  // The last task the last finished run held; null before any.
+  const DownloadTask* lastHeld() const { return lastHeld_.load(); }
+
+  // A longer run below this share of the single tasks' rate, and slower
+  // than kSlowRate, starts fast.
+  static constexpr double kSlowerShare = 0.9;
+  static constexpr int64_t kSlowRate = 4 * SEGMENT_SIZE;
 
 private:
   mutable std::mutex lock_;
   std::vector<DownloadTask*> tasks_;
   size_t current_ = 0;
-  size_t end_ = 0; // one past the last task the run still holds
+  size_t end_ = 0;    // one past the last task the run still holds
+  size_t length_ = 0; // tasks assigned
+  int runs_ = 0;      // runs finished (the worker's side only)
+
   std::atomic<int64_t> rate_{0};
+  std::atomic<int64_t> singleRate_{0};
+  std::atomic<int64_t> firstByteUs_{0};
+  std::atomic<size_t> lastLength_{0};
+  std::atomic<bool> startsFast_{false};
+  std::atomic<const DownloadTask*> lastHeld_{nullptr};
 };
 
 } // namespace zk::engine

@@ -1,6 +1,7 @@
 #include "engine/task_manager.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace zk::engine {
@@ -14,30 +15,43 @@ DownloadTask* CTaskManager::takeTask() {
   return task;
 }
 
-std::vector<DownloadTask*> CTaskManager::takeRun(size_t maxTasks) {
+std::vector<DownloadTask*> CTaskManager::takeRun(size_t maxTasks, const DownloadTask* after) {
   std::vector<DownloadTask*> run;
   if (waitingTasks.empty() || maxTasks == 0) return run;
   // allTasks is in file order: planned in it, and a loaded table is only
   // kept when its tasks tile the file in it.
   const std::unordered_set<const DownloadTask*> waiting(waitingTasks.begin(), waitingTasks.end());
-  size_t bestStart = 0, bestLength = 0;
-  for (size_t i = 0; i < allTasks.size();) {
-    if (waiting.count(allTasks[i].get()) == 0) {
-      ++i;
-      continue;
+  const auto isWaiting = [&](size_t i) { return i < allTasks.size() && waiting.count(allTasks[i].get()) != 0; };
+  std::optional<size_t> from;
+  if (after != nullptr) {
+    const auto at =
+        std::find_if(allTasks.begin(), allTasks.end(), [after](const auto& task) { return task.get() == after; });
+    const auto index = static_cast<size_t>(at - allTasks.begin());
+    if (isWaiting(index)) {
+      from = index;
+    } else if (at != allTasks.end() && isWaiting(index + 1)) {
+      from = index + 1;
     }
-    size_t end = i;
-    while (end < allTasks.size() && waiting.count(allTasks[end].get()) != 0) ++end;
-    if (end - i > bestLength) {
-      bestStart = i;
-      bestLength = end - i;
-    }
-    i = end;
   }
-  size_t from = bestStart;
-  if (bestStart > 0 && allTasks[bestStart - 1]->TaskStatus == TASK_RUNNING) from += bestLength / 2;
-  const size_t stretchEnd = bestStart + bestLength;
-  for (size_t i = from; i < stretchEnd && run.size() < maxTasks; ++i) {
+  if (!from) {
+    size_t bestStart = 0, bestLength = 0;
+    for (size_t i = 0; i < allTasks.size();) {
+      if (!isWaiting(i)) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (isWaiting(end)) ++end;
+      if (end - i > bestLength) {
+        bestStart = i;
+        bestLength = end - i;
+      }
+      i = end;
+    }
+    from = bestStart;
+    if (bestStart > 0 && allTasks[bestStart - 1]->TaskStatus == TASK_RUNNING) *from += bestLength / 2;
+  }
+  for (size_t i = *from; isWaiting(i) && run.size() < maxTasks; ++i) {
     DownloadTask* task = allTasks[i].get();
     if (!run.empty() && task->DownloadedPos != task->StartPos) break;
     run.push_back(task);

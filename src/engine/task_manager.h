@@ -22,12 +22,15 @@ public:
   virtual int addActiveTask(DownloadTask* task);
 
   // Up to maxTasks consecutive waiting tasks (in file order) for one
-  // request, now running and active; empty when none waits. The run begins
-  // at the longest stretch of waiting tasks: at its start, or at its middle
-  // when a running task leads into it (whose worker will want to go on
-  // there), so that workers start far apart in the file. Only its first task
-  // may have been begun before; the others start at their first byte.
-  std::vector<DownloadTask*> takeRun(size_t maxTasks);
+  // request, now running and active; empty when none waits. A worker goes
+  // on where its last run ended (after, the last task that run held): with
+  // that task if it waits again, else with the next one if it waits.
+  // Otherwise the run begins at the longest stretch of waiting tasks: at its
+  // start, or at its middle when a running task leads into it (whose worker
+  // will go on there), so that workers start far apart in the file. Only a
+  // run's first task may have been begun before; the others start at their
+  // first byte.
+  std::vector<DownloadTask*> takeRun(size_t maxTasks, const DownloadTask* after = nullptr);
 
   // Takes ownership; a finished task becomes active, any other waits.
   int addTask(std::unique_ptr<DownloadTask> task);

@@ -103,6 +103,37 @@ TEST_F(EngineDownload, AttemptsReuseWarmConnections) {
   EXPECT_LE(accepts, 16);
 }
 
+// Over a link with a round trip a worker asks for runs of several segments
+// once it knows what one gives, and idle workers split the runs left at the
+// end. Whether a run's answer comes whole or is cut anywhere in its middle,
+// every byte lands where it belongs, and each request is counted once.
+TEST_F(EngineDownload, RunsOverALinkWithARoundTripAreByteIdenticalAndCountTheirRequests) {
+  const std::string body = zk::test::randomBytes(64 * 1048576 + 777, 12);
+  const struct {
+    const char* what;
+    bool cut;
+  } cases[] = {{"whole", false}, {"cut", true}};
+  for (const auto& c : cases) {
+    zk::test::FaultPlan plan;
+    plan.answerDelayMs = 80;
+    plan.bytesPerSecond = 4 * 1048576;
+    if (c.cut) {
+      plan.cutAfterRandomMax = 3 * 1048576;
+      plan.cutSeed = 5;
+    }
+    zk::test::FaultServer server(body, plan);
+    const auto outcome = runDownload(server.url(), out.file(c.what), 10, std::chrono::minutes(2));
+    ASSERT_TRUE(outcome.complete) << c.what;
+    EXPECT_EQ(zk::test::md5OfFile(out.file(c.what)), zk::test::md5Of(body)) << c.what;
+    EXPECT_EQ(outcome.info.requestTimes, server.getRequests()) << c.what;
+    EXPECT_LE(server.maxConcurrentConnections(), 10) << c.what;
+    // Runs carried several segments each.
+    if (!c.cut) {
+      EXPECT_LT(outcome.info.requestTimes, 64) << c.what;
+    }
+  }
+}
+
 TEST_F(EngineDownload, HttpsWithoutTrustedCertificateFails) {
   zk::test::writeRandomFile(www.file("f.bin"), 5000, 1);
   zk::test::NginxOptions options;

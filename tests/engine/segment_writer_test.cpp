@@ -329,7 +329,7 @@ TEST_F(SegmentRunWriterTest, AnAnswerThatEndsEarlyLeavesTheRestOfTheRunAsItWas) 
     EXPECT_EQ(tasks[2].DownloadedPos, tasks[2].StartPos) << c.what;
     EXPECT_EQ(written(), source.substr(0, static_cast<size_t>(c.bodyEnd))) << c.what;
     // The run is over; what it did not complete is still the run's to hand back.
-    EXPECT_EQ(run.finish(writer.bytesWritten(), 1).size(), 3u) << c.what;
+    EXPECT_EQ(run.finish(0, 0, 0).size(), 3u) << c.what;
     TearDown();
   }
 }
@@ -370,7 +370,7 @@ TEST_F(SegmentRunWriterTest, ASplitRunWritesTheSharedBytesOnce) {
   EXPECT_EQ(written(), source);
   EXPECT_EQ(writer.bytesWritten(), 2 * SEGMENT_SIZE);
   EXPECT_EQ(other.bytesWritten(), SEGMENT_SIZE);
-  EXPECT_EQ(run.finish(0, 0).size(), 2u);
+  EXPECT_EQ(run.finish(0, 0, 0).size(), 2u);
 }
 
 } // namespace

@@ -191,6 +191,7 @@ struct FaultServer::Answer {
   int stallMs = 0;
   std::size_t chunkSize = 16 * 1024;
   std::int64_t bytesPerSecond = 0;
+  int delayMs = 0; // before the head
   std::uint64_t planVersion = 0;
 };
 
@@ -349,7 +350,10 @@ void FaultServer::serve(platform::UniqueFd socket, Connection* self) {
     const auto request = head.empty() ? std::nullopt : parseRequest(head);
     if (request) {
       const Answer answer = decide(*request);
-      bool complete = sendAll(fd, answer.head.data(), answer.head.size());
+      bool complete =
+          answer.delayMs <= 0 || pause(std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMs),
+                                       false, answer.planVersion);
+      complete = complete && sendAll(fd, answer.head.data(), answer.head.size());
       if (complete && answer.withBody) {
         complete = answer.page.empty() ? sendBody(fd, answer) : sendAll(fd, answer.page.data(), answer.page.size());
       }
@@ -382,6 +386,7 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
   answer.withBody = !isHead;
   answer.chunkSize = std::max<std::size_t>(1, plan.chunkSize);
   answer.bytesPerSecond = plan.bytesPerSecond;
+  if (isGet) answer.delayMs = plan.answerDelayMs;
   answer.planVersion = planVersion_;
   answer.body = body_;
   const std::int64_t size = static_cast<std::int64_t>(body_->size());

@@ -113,6 +113,10 @@ struct FaultPlan {
   // asked for it; the Content-Range still names the bytes they stand for.
   bool gzipBodies = false;
 
+  // Every GET answer begins this long after its request came, as over a
+  // link with this round trip (0: at once).
+  int answerDelayMs = 0;
+
   // The body goes out in pieces of this size, at most bytesPerSecond (0:
   // unlimited).
   std::size_t chunkSize = 16 * 1024;
