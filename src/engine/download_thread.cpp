@@ -30,8 +30,7 @@ int CDownloadThread::run() {
   writer.begin(&work, file, writeLock);
   tool.httpDownloadContent(from->RemotePath, from->DownloadedPos, work.lastAssigned()->EndPos, this);
   writer.end();
-  const auto held =
-      work.finish(writer.bytesWritten(), zk::platform::clock().tickCount() - began, tool.firstByteDelayUs());
+  const auto held = work.finish(writer.bytesWritten(), zk::platform::clock().tickCount() - began, tool.roundTripUs());
   // One request, counted once, whatever its result; a task it did not
   // complete is tried again later, from where it stopped.
   ++held.front()->RequestTimes;

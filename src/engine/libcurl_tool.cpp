@@ -101,7 +101,7 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
   return code;
 }
 
-int64_t CLibcurlTool::firstByteDelayUs() const {
+int64_t CLibcurlTool::roundTripUs() const {
   curl_off_t sent = 0, answered = 0;
   if (easy_.get() == nullptr || curl_easy_getinfo(easy_.get(), CURLINFO_PRETRANSFER_TIME_T, &sent) != CURLE_OK ||
       curl_easy_getinfo(easy_.get(), CURLINFO_STARTTRANSFER_TIME_T, &answered) != CURLE_OK) {

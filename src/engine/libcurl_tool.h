@@ -29,9 +29,10 @@ public:
   // Fetches the bytes start..end of url into the current task of the worker
   // behind target.
   CURLcode httpDownloadContent(const std::string& url, int64_t start, int64_t end, TransferTarget* target);
-  // Microseconds from sending the last request to its first answer byte
-  // (a round trip and the server's own time); 0 without an answer.
-  int64_t firstByteDelayUs() const;
+  // Microseconds from sending the last request to its first answer byte:
+  // what the request cost its connection in idle time (a round trip and the
+  // server's own time); 0 without an answer.
+  int64_t roundTripUs() const;
   // A GET of url whose first (rangeEnd - rangeStart) bytes land in buffer (no
   // range is sent); with headerOnly a header request whose header text lands
   // there instead.

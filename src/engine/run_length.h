@@ -1,18 +1,18 @@
 // How many 1 MiB tasks an idle worker asks for in one request.
 //
 // Every request costs its connection one idle round trip (the request goes
-// out, the first byte comes back); over a long link that is a tenth of a
-// 1 MiB request or more, over a local network or loopback next to nothing.
-// A run is therefore just long enough that the time its answer took to
-// begin costs at most kRoundTripShare of it at the rate the worker's last
-// run achieved. A connection that carries kLocalRate or more is a local one,
-// where the round trip costs next to nothing and the client's CPU is the
-// limit: there long answers cost the kernel more than short ones (measured
+// out, the first byte comes back) and whatever the server takes to answer;
+// over a long link that is a tenth of a 1 MiB request or more, over a local
+// network next to nothing. A run is therefore just long enough that that
+// wait (libcurl_tool.h) costs at most kRoundTripShare of it at the rate the
+// worker's last run achieved. A connection that carries kLocalRate or more
+// is a local one whose limit is the CPU, not the wait: its answers begin
+// late because a busy server queues them, while the connection is anything
+// but idle, and long answers cost the kernel more than short ones (measured
 // on loopback, 1 GiB: 1.05 s with runs of up to 16 tasks, 0.80 s with single
-// tasks; the answers' first bytes took 2 to 30 ms there, the server's queue
-// rather than a round trip), so it gets single tasks. A run lasts at most
-// kRunMs at the rate, so that it stays within the attempt's 10 s time-out
-// even when the link slows to half its speed.
+// tasks), so it keeps single tasks. A run lasts at most kRunMs at the rate,
+// so that it stays within the attempt's 10 s time-out even when the link
+// slows to half its speed.
 //
 // A worker first fetches single tasks until it knows what one gives over a
 // connection in use; then each run is at most twice as long as its last
@@ -35,14 +35,14 @@
 namespace zk::engine {
 
 inline constexpr double kRoundTripShare = 0.025;
-inline constexpr int64_t kLocalRate = 64 * 1048576;
+inline constexpr int64_t kLocalRate = 32 * 1048576;
 inline constexpr int64_t kRunMs = 4000;
 inline constexpr size_t kMaxRunTasks = 16;
 
 // What the control thread knows of a worker's runs (segment_run.h).
 struct RunHistory {
   int64_t bytesPerSecond = 0; // the last run's rate, 0 when unknown
-  int64_t firstByteUs = 0;    // how long its answer took to begin
+  int64_t roundTripUs = 0;    // what its request cost the connection in idle time
   size_t lastLength = 0;      // the last run's tasks
   bool knowsSingleRate = false;
   bool startsFast = false;

@@ -48,7 +48,7 @@ std::vector<DownloadTask*> SegmentRun::takeUnstarted(size_t n) {
   return tail;
 }
 
-std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs, int64_t firstByteUs) {
+std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs, int64_t roundTripUs) {
   std::vector<DownloadTask*> held;
   {
     std::lock_guard guard(lock_);
@@ -59,7 +59,7 @@ std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs,
   }
   if (!held.empty()) lastHeld_ = held.back();
   lastLength_ = length_;
-  if (firstByteUs > 0) firstByteUs_ = firstByteUs;
+  if (roundTripUs > 0) roundTripUs_ = roundTripUs;
   if (bytes > 0) {
     // Within one tick it was faster than any tick can tell.
     const int64_t rate = bytes * 1000 / std::max<uint32_t>(elapsedMs, 1);

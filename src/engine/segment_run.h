@@ -15,7 +15,7 @@
 // The run also keeps what the worker's runs saw of the server, from which
 // the control thread chooses where and how long the worker's next run is:
 // the rate of the last one (its bytes over the whole attempt, the request's
-// round trip included), how long its answer took to begin (a round trip),
+// round trip included), what its request cost the connection in idle time,
 // its length and its last task, and whether longer
 // runs came slower than single tasks. That is what a server does that
 // limits each request's rate but lets its start go at once (nginx's
@@ -62,15 +62,15 @@ public:
 
   // The attempt is over: returns the tasks the run still holds, in order,
   // and empties the run. The attempt wrote bytes in elapsedMs (clock time,
-  // from its request to its end); its answer began firstByteUs after the
-  // request (0: no answer).
-  std::vector<DownloadTask*> finish(int64_t bytes, uint32_t elapsedMs, int64_t firstByteUs);
+  // from its request to its end); its request cost the connection
+  // roundTripUs of idle time (0: no answer).
+  std::vector<DownloadTask*> finish(int64_t bytes, uint32_t elapsedMs, int64_t roundTripUs);
 
   // Bytes per second of the last finished run that wrote something; 0
   // before any.
   int64_t rate() const { return rate_.load(); }
-  // Microseconds the last answer took to begin; 0 before any.
-  int64_t firstByteUs() const { return firstByteUs_.load(); }
+  // The idle time the last answered request cost; 0 before any.
+  int64_t roundTripUs() const { return roundTripUs_.load(); }
   // The tasks the last finished run was assigned; 0 before any.
   size_t lastLength() const { return lastLength_.load(); }
   // A single task has been fetched over a connection that was in use
@@ -97,7 +97,7 @@ private:
 
   std::atomic<int64_t> rate_{0};
   std::atomic<int64_t> singleRate_{0};
-  std::atomic<int64_t> firstByteUs_{0};
+  std::atomic<int64_t> roundTripUs_{0};
   std::atomic<size_t> lastLength_{0};
   std::atomic<bool> startsFast_{false};
   std::atomic<const DownloadTask*> lastHeld_{nullptr};

@@ -15,22 +15,22 @@ TEST(RunLength, FollowsTheRateWithinTheShareOfWhatIsLeft) {
     size_t waiting;
     size_t expected;
   } cases[] = {
-      {{0, 0, 0, false, false}, 500, 1},                        // nothing known yet: one task
-      {{2 * MiB, 80000, 1, false, false}, 500, 1},              // no single task over a warm connection yet
-      {{2 * MiB, 80000, 1, true, false}, 500, 2},               // at most twice the last run
-      {{2 * MiB, 80000, 8, true, false}, 500, 6},               // 80 ms of 2 MiB/s is 2.5 % of 6 MiB
-      {{MiB / 4, 80000, 1, true, false}, 500, 1},               // a slow connection: one task per request
-      {{10 * MiB, 300, 16, true, false}, 500, 1},               // a local network: the round trip costs nothing
-      {{kLocalRate, 20000, 16, true, false}, 500, 1},           // loopback: the CPU is the limit
-      {{50 * MiB, 100000, 16, true, false}, 500, kMaxRunTasks}, // a fast long link: capped
-      {{MiB / 2 + MiB / 8, 500000, 16, true, false}, 500, 2},   // what 4 s carry at the rate
-      {{50 * MiB, 100000, 16, true, true}, 500, 1},             // each new request starts fast
-      {{50 * MiB, 100000, 16, true, false}, 35, 4}, // an equal share of the 35 waiting among 10 workers, rounded up
-      {{50 * MiB, 100000, 16, true, false}, 10, 1}, // no more waiting than workers
+      {{0, 0, 0, false, false}, 500, 1},                              // nothing known yet: one task
+      {{2 * MiB, 80000, 1, false, false}, 500, 1},                    // no single task over a warm connection yet
+      {{2 * MiB, 80000, 1, true, false}, 500, 2},                     // at most twice the last run
+      {{2 * MiB, 80000, 8, true, false}, 500, 6},                     // 80 ms of 2 MiB/s is 2.5 % of 6 MiB
+      {{MiB / 4, 80000, 1, true, false}, 500, 1},                     // a slow connection: one task per request
+      {{10 * MiB, 300, 16, true, false}, 500, 1},                     // a local network: the round trip costs nothing
+      {{kLocalRate, 20000, 16, true, false}, 500, 1},                 // loopback: the CPU is the limit
+      {{kLocalRate - 1, 100000, 16, true, false}, 500, kMaxRunTasks}, // a fast long link: capped
+      {{MiB / 2 + MiB / 8, 500000, 16, true, false}, 500, 2},         // what 4 s carry at the rate
+      {{20 * MiB, 100000, 16, true, true}, 500, 1},                   // each new request starts fast
+      {{20 * MiB, 100000, 16, true, false}, 35, 4}, // an equal share of the 35 waiting among 10 workers, rounded up
+      {{20 * MiB, 100000, 16, true, false}, 10, 1}, // no more waiting than workers
   };
   for (const auto& c : cases) {
     EXPECT_EQ(runLength(c.history, c.waiting, 10), c.expected)
-        << c.history.bytesPerSecond << " " << c.history.firstByteUs << " " << c.history.lastLength << " "
+        << c.history.bytesPerSecond << " " << c.history.roundTripUs << " " << c.history.lastLength << " "
         << c.history.startsFast << " " << c.waiting;
   }
 }
