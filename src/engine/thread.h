@@ -51,8 +51,6 @@ public:
   const SegmentRun& currentRun() const { return segments; }
 
 protected:
-  // The first task of the current run.
-  DownloadTask* currentTask() const { return segments.first(); }
   std::mutex* writeLock;
 
 private:
