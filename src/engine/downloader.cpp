@@ -97,9 +97,7 @@ void CDownloader::saveTaskFile(SaveMode mode) {
 void CDownloader::dispatchWork() {
   while (tasks.hasWaitingTask() && threads.hasIdleThread()) {
     const SegmentRun& last = threads.nextIdleThread()->currentRun();
-    const RunHistory history{last.rate(), last.roundTripUs(), last.lastLength(), last.knowsSingleRate(),
-                             last.startsFast()};
-    const size_t length = runLength(history, tasks.waitingCount(), static_cast<size_t>(threadCount));
+    const size_t length = runLength(last.history(), tasks.waitingCount(), static_cast<size_t>(threadCount));
     threads.dispatchRun(tasks.takeRun(length, last.lastHeld()));
   }
   // The free segments ran out: idle workers take over the unstarted ends of

@@ -12,11 +12,6 @@ void SegmentRun::assign(std::vector<DownloadTask*> tasks) {
   length_ = tasks_.size();
 }
 
-DownloadTask* SegmentRun::first() const {
-  std::lock_guard guard(lock_);
-  return tasks_.empty() ? nullptr : tasks_.front();
-}
-
 DownloadTask* SegmentRun::lastAssigned() const {
   std::lock_guard guard(lock_);
   return tasks_.empty() ? nullptr : tasks_.back();
@@ -35,17 +30,20 @@ DownloadTask* SegmentRun::advance() {
 
 size_t SegmentRun::unstartedCount() const {
   std::lock_guard guard(lock_);
-  return end_ > current_ + 1 ? end_ - current_ - 1 : 0;
+  return unstartedLocked();
 }
 
 std::vector<DownloadTask*> SegmentRun::takeUnstarted(size_t n) {
   std::lock_guard guard(lock_);
-  const size_t unstarted = end_ > current_ + 1 ? end_ - current_ - 1 : 0;
-  const size_t taken = std::min(n, unstarted);
+  const size_t taken = std::min(n, unstartedLocked());
   std::vector<DownloadTask*> tail(tasks_.begin() + static_cast<std::ptrdiff_t>(end_ - taken),
                                   tasks_.begin() + static_cast<std::ptrdiff_t>(end_));
   end_ -= taken;
   return tail;
+}
+
+RunHistory SegmentRun::history() const {
+  return {rate_.load(), roundTripUs_.load(), lastLength_.load(), singleRate_.load() > 0, startsFast_.load()};
 }
 
 std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs, int64_t roundTripUs) {

@@ -25,7 +25,7 @@
 // Threads: assign and finish are called by the worker's side while the
 // control thread does not look at the run (before the wake, at the end of
 // the attempt); current and advance by the transfer that writes for it;
-// takeUnstarted, unstartedCount and rate by the control thread. The task
+// takeUnstarted, unstartedCount and history by the control thread. The task
 // list is guarded by a lock of the run's own, taken once per task.
 #pragma once
 
@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engine/download_task.h"
+#include "engine/run_length.h"
 
 namespace zk::engine {
 
@@ -43,8 +44,6 @@ class SegmentRun {
 public:
   // A new run of consecutive tasks (the worker is idle).
   void assign(std::vector<DownloadTask*> tasks);
-  // The first task of the run, null for an empty run.
-  DownloadTask* first() const;
   // The last task of the run as it was assigned: where its request ends.
   DownloadTask* lastAssigned() const;
 
@@ -66,19 +65,14 @@ public:
   // roundTripUs of idle time (0: no answer).
   std::vector<DownloadTask*> finish(int64_t bytes, uint32_t elapsedMs, int64_t roundTripUs);
 
-  // Bytes per second of the last finished run that wrote something; 0
-  // before any.
-  int64_t rate() const { return rate_.load(); }
-  // The idle time the last answered request cost; 0 before any.
-  int64_t roundTripUs() const { return roundTripUs_.load(); }
-  // The tasks the last finished run was assigned; 0 before any.
-  size_t lastLength() const { return lastLength_.load(); }
-  // A single task has been fetched over a connection that was in use
-  // already, so there is a rate to compare longer runs with.
-  bool knowsSingleRate() const { return singleRate_.load() > 0; }
-  // A longer run came clearly slower than a single task did, and slow in
-  // itself: each new request starts fast. It stays so for the download.
-  bool startsFast() const { return startsFast_.load(); }
+  // What the finished runs showed (run_length.h): the last one's rate (of
+  // a run that wrote something), the idle time of the last answered request
+  // and the last length; whether a single task has been fetched over a
+  // connection in use already, so that there is a rate to compare longer
+  // runs with; and whether a longer run came clearly slower than a single
+  // task did, and slow in itself (each new request starts fast; it stays so
+  // for the download).
+  RunHistory history() const;
   // The last task the last finished run held; null before any.
   const DownloadTask* lastHeld() const { return lastHeld_.load(); }
 
@@ -94,6 +88,9 @@ private:
   size_t end_ = 0;    // one past the last task the run still holds
   size_t length_ = 0; // tasks assigned
   int runs_ = 0;      // runs finished (the worker's side only)
+
+  // The tasks after the current one; the caller holds lock_.
+  size_t unstartedLocked() const { return end_ > current_ + 1 ? end_ - current_ - 1 : 0; }
 
   std::atomic<int64_t> rate_{0};
   std::atomic<int64_t> singleRate_{0};

@@ -23,14 +23,7 @@ CThread* CThreadManager::takeIdleThread() {
   return worker;
 }
 
-int CThreadManager::dispatchTask(DownloadTask* task) {
-  CThread* worker = takeIdleThread();
-  if (worker == nullptr) return 0;
-  worker->assignTask(task);
-  worker->wake();
-  busyThreads.push_back(worker);
-  return 1;
-}
+int CThreadManager::dispatchTask(DownloadTask* task) { return dispatchRun({task}); }
 
 int CThreadManager::dispatchRun(std::vector<DownloadTask*> tasks) {
   if (tasks.empty() || idleThreads.empty()) return 0;

@@ -58,14 +58,14 @@ TEST(RunLength, LongerRunsThatComeSlowerThanSingleTasksEndThem) {
       run.finish(bytes, ms, 80000);
     };
     single(900, MiB); // the first request also opens the connection
-    EXPECT_FALSE(run.knowsSingleRate()) << c.what;
+    EXPECT_FALSE(run.history().knowsSingleRate) << c.what;
     const bool fast = c.pairMs < 100;
     single(fast ? 5 : 500, MiB);
-    EXPECT_TRUE(run.knowsSingleRate()) << c.what;
+    EXPECT_TRUE(run.history().knowsSingleRate) << c.what;
     run.assign({&tasks[0], &tasks[1]});
     run.finish(2 * MiB, static_cast<uint32_t>(c.pairMs), 80000);
-    EXPECT_EQ(run.startsFast(), c.startsFast) << c.what;
-    EXPECT_EQ(run.lastLength(), 2u) << c.what;
+    EXPECT_EQ(run.history().startsFast, c.startsFast) << c.what;
+    EXPECT_EQ(run.history().lastLength, 2u) << c.what;
     EXPECT_EQ(run.lastHeld(), &tasks[1]) << c.what;
   }
 }

@@ -352,7 +352,7 @@ TEST_F(SegmentRunWriterTest, ASplitRunWritesTheSharedBytesOnce) {
   EXPECT_EQ(run.unstartedCount(), 2u);
   SegmentRun tail;
   tail.assign(run.takeUnstarted(1));
-  EXPECT_EQ(tail.first(), &tasks[2]);
+  EXPECT_EQ(tail.current(), &tasks[2]);
   EXPECT_EQ(run.unstartedCount(), 1u);
 
   SegmentWriter other;
