@@ -14,7 +14,9 @@
 // of its states); --fill NAME=NUMBER fills the printf-style template that
 // the control shows (its language text) with NUMBER, as the installer fills
 // the progress line and the free space; --size W,H sets the client size; --package ZIP reads another
-// package instead of the embedded one. --grab-screen FILE saves the whole
+// package instead of the embedded one; --slideshow starts the running page's
+// slideshow as the installer does (slide 1 with its caption, in the chosen
+// language), after the other options. --grab-screen FILE saves the whole
 // display as a PNG (for tests under Xvfb) and exits.
 //
 // Exit codes: 0 done, 1 the layout cannot be built (the kit's message) or a
@@ -24,10 +26,13 @@
 #include <cstring>
 #include <gtk/gtk.h>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "installer/install_paths.h"
+#include "installer/install_ui_mainwnd.h"
+#include "installer/main_wnd_controls.h"
 #include "kit/attribute_value.h"
 #include "kit/combo.h"
 #include "kit/embedded_package.h"
@@ -36,6 +41,7 @@
 #include "kit/skin_package.h"
 #include "kit/tab_layout.h"
 #include "kit/window_impl_base.h"
+#include "ui/slide_show.h"
 #include "zk_kitview_texts.h"
 
 namespace {
@@ -49,6 +55,7 @@ struct Options {
   std::string grab;
   int language = -1;
   bool list = false;
+  bool slideshow = false;
   std::vector<std::pair<std::string, int>> selections;
   struct Assignment {
     std::string control;
@@ -66,6 +73,33 @@ public:
     bindNotify("itemselect", [this](Notification& n) {
       if (n.senderName == "language_combox") zk::kitview::applyLanguage(package_, core(), static_cast<int>(n.wParam));
     });
+    bindNotify("selectchanged", [this](Notification& n) {
+      if (slideshow_) slideshow_->onSelectChanged(n.sender);
+    });
+  }
+
+  // The running page's slideshow on "image_play" and its dots, made and run
+  // by the code of the installer's main window, so that the slides carry the
+  // captions of the language applied; false when the layout has none.
+  bool startSlideShow() {
+    using zk::installer::InstallUIMainWnd;
+    zk::installer::MainWndControls controls;
+    controls.bind(*this);
+    if (controls.imagePlay == nullptr || controls.slideOptions.empty()) {
+      std::fprintf(stderr, "zk-kitview: %s has no slideshow (image_play and its dots)\n", layout_.c_str());
+      return false;
+    }
+    slideshow_ = std::make_unique<zk::ui::SlideShow>(*this, controls.imagePlay, controls.slideOptions,
+                                                     InstallUIMainWnd::SLIDE_TIMER, kSlidePeriod,
+                                                     InstallUIMainWnd::kWidth, InstallUIMainWnd::kSlideHeight);
+    slideshow_->start();
+    if (slideshow_->slidesFound() > 0) return true;
+    std::fprintf(stderr, "zk-kitview: the package has no slide pictures\n");
+    return false;
+  }
+  void onTimer(unsigned id) override {
+    if (id == zk::installer::InstallUIMainWnd::SLIDE_TIMER && slideshow_) slideshow_->onSlideTimer();
+    WindowImplBase::onTimer(id);
   }
   std::string windowClassName() const override { return "KITVIEW_UI_Frame"; }
   std::string skinFile() const override { return layout_; }
@@ -100,16 +134,21 @@ public:
   }
 
 private:
+  // The installer's period for a setup program that is not an Inno Setup one.
+  static constexpr uint32_t kSlidePeriod = 3000;
+
   std::string layout_;
   const SkinPackage& package_;
+  std::unique_ptr<zk::ui::SlideShow> slideshow_;
 };
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: zk-kitview [--lang CODE] [--select NAME=INDEX]... [--set NAME.ATTRIBUTE=VALUE]...\n"
-               "                  [--fill NAME=NUMBER]... [--size W,H] [--package ZIP] [--png FILE] LAYOUT\n"
-               "       zk-kitview [--package ZIP] --list\n"
-               "       zk-kitview --grab-screen FILE\n");
+  std::fprintf(
+      stderr,
+      "usage: zk-kitview [--lang CODE] [--select NAME=INDEX]... [--set NAME.ATTRIBUTE=VALUE]...\n"
+      "                  [--fill NAME=NUMBER]... [--size W,H] [--slideshow] [--package ZIP] [--png FILE] LAYOUT\n"
+      "       zk-kitview [--package ZIP] --list\n"
+      "       zk-kitview --grab-screen FILE\n");
   return 2;
 }
 
@@ -119,6 +158,8 @@ bool parse(int argc, char** argv, Options& options) {
     const bool hasValue = i + 1 < argc;
     if (arg == "--list") {
       options.list = true;
+    } else if (arg == "--slideshow") {
+      options.slideshow = true;
     } else if (arg == "--lang" && hasValue) {
       options.language = zk::kitview::languageIndex(argv[++i]);
       if (options.language < 0) return false;
@@ -261,6 +302,7 @@ int main(int argc, char** argv) {
   applySelections(options, window);
   if (!applyAssignments(options, window)) return 1;
   if (options.size) window.resizeClient(options.size->width, options.size->height);
+  if (options.slideshow && !window.startSlideShow()) return 1;
 
   if (!options.png.empty()) {
     if (!window.core().renderToPng(options.png)) {

@@ -83,6 +83,35 @@ TEST(Kitview, SetsAndFillsAWindowsState) {
   EXPECT_NE(barMiddle[0], barMiddle[1]);
 }
 
+// --slideshow draws the running page as the installer shows it: the slide
+// carries its caption in the language chosen, where the layout's own
+// background image has none.
+TEST(Kitview, SlideshowDrawsTheCaptionOfTheLanguage) {
+  const TempDir dir;
+  const auto render = [&dir](const std::string& name, const std::string& language, bool slideshow) {
+    const std::string png = dir.file(name + ".png");
+    std::vector<std::string> arguments = {"--png",  png,      "--lang", language, "--select", "main_tablayout=1",
+                                          "--size", "650,360"};
+    if (slideshow) arguments.push_back("--slideshow");
+    arguments.push_back("InstallMainWnd.xml");
+    EXPECT_EQ(runProgram(kitview(arguments), dir.file("out")), 0) << readFile(dir.file("out"));
+    return cairo_image_surface_create_from_png(png.c_str());
+  };
+  cairo_surface_t* bare = render("bare", "en", false);
+  cairo_surface_t* english = render("english", "en", true);
+  cairo_surface_t* german = render("german", "de", true);
+  for (cairo_surface_t* image : {bare, english, german}) {
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  }
+  const zk::kit::Rect caption{30, 40, 620, 90};
+  const zk::kit::Rect below{0, 100, 650, 360};
+  EXPECT_GT(zk::kittest::differingPixels(bare, english, caption), 500);
+  EXPECT_GT(zk::kittest::differingPixels(english, german, caption), 500);
+  // Only the caption changes: the picture below it and the bar stay.
+  EXPECT_EQ(zk::kittest::differingPixels(bare, english, below), 0);
+  for (cairo_surface_t* image : {bare, english, german}) cairo_surface_destroy(image);
+}
+
 TEST(Kitview, BadInputGivesAClearMessageAndExitCode) {
   const TempDir dir;
   const std::string broken = dir.file("broken.zip");
@@ -119,6 +148,7 @@ TEST(Kitview, BadInputGivesAClearMessageAndExitCode) {
       {{"--package", broken, "--fill", "pic=3", "Good.xml"}, 1, "pic shows no template to fill"},
       {{"--package", broken, "--set", "pic", "Good.xml"}, 2, "usage: zk-kitview"},
       {{"--package", broken, "--fill", "pic=many", "Good.xml"}, 2, "usage: zk-kitview"},
+      {{"--package", broken, "--slideshow", "Good.xml"}, 1, "Good.xml has no slideshow (image_play and its dots)"},
       {{"--package", broken, "Good.xml"}, 0, ""},
   };
   for (const auto& c : cases) {
