@@ -27,7 +27,7 @@ enum class UnattendedExit : int {
   networkLost = 11,          // -2, kind 9
   downloadStalled = 12,      // -3, kind 10
   tooManyRequests = 13,      // -4, kind 10
-  md5Mismatch = 14,          // -5, kind 7
+  md5Mismatch = 14,          // -5, kind 7; also a refused signature
   setupTimedOut = 15,        // message kind 6
   workFolderFailed = 16,     // "Unknown", kind 13
   setupFailed = 17,          // the setup program ended with an error, kind 14

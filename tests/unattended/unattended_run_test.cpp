@@ -336,8 +336,10 @@ TEST_F(SignedSetup, OnlyASetupProgramSignedByAConfiguredKeyRuns) {
     }
     EXPECT_FALSE(ran) << "the setup program ran";
     EXPECT_EQ(zk::test::fileSize(installed + "/Lumivo_NetFrameCheck.exe"), -1);
-    // Told as a failed check of the download, with the reason in the log.
-    EXPECT_NE(outcome.output.find("(exit code 14)"), std::string::npos) << outcome.output;
+    // Told as a failed check of the download that names the signature, with
+    // the reason in the log.
+    EXPECT_NE(outcome.output.find("or its signature is missing, unreadable or wrong (exit code 14)"), std::string::npos)
+        << outcome.output;
     EXPECT_NE(log.find(c.reason), std::string::npos) << log;
     // Nothing keeps the refused file for the next run.
     EXPECT_FALSE(std::filesystem::exists(work + "LumivoSetup5.0.0.0.exe.db"));
