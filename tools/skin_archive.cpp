@@ -38,8 +38,8 @@ bool packFolder(const fs::path& folder, std::string& archive, std::string& error
     return false;
   }
   std::vector<fs::path> entries;
-  for (auto it = fs::recursive_directory_iterator(folder, failure); !failure && it != fs::recursive_directory_iterator();
-       it.increment(failure)) {
+  for (auto it = fs::recursive_directory_iterator(folder, failure);
+       !failure && it != fs::recursive_directory_iterator(); it.increment(failure)) {
     entries.push_back(fs::relative(it->path(), folder));
   }
   if (failure) {

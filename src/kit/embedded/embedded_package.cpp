@@ -36,6 +36,14 @@ const std::string& startPath() {
 }
 [[maybe_unused]] const bool kStartPathTaken = !startPath().empty();
 
+// The file's own name for messages: /proc/self/exe names no file a user knows.
+std::string nameOf(const char* source) {
+  char target[4096];
+  const ssize_t length = ::readlink(source, target, sizeof target);
+  return length > 0 && static_cast<size_t>(length) < sizeof target ? std::string(target, static_cast<size_t>(length))
+                                                                   : std::string(source);
+}
+
 struct Embedded {
   std::string bytes;
   std::string problem;
@@ -56,7 +64,7 @@ const Embedded& embedded() {
     }
     const SectionResult result = readSkinSection(fd, made->bytes);
     ::close(fd);
-    if (result != SectionResult::ok) made->problem = std::string(source) + ": " + describe(result);
+    if (result != SectionResult::ok) made->problem = nameOf(source) + ": " + describe(result);
     return made;
   }();
   return *read;
