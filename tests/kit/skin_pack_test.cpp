@@ -45,9 +45,9 @@ std::string sectionOf(const std::string& path) {
 // shows through, as the program draws it headless.
 uint32_t backgroundOf(const std::string& program, const std::string& png) {
   const std::string out = png + ".out";
-  EXPECT_EQ(runProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", program, "--png", png, "InstallMainWnd.xml"},
-                       out),
-            0)
+  EXPECT_EQ(
+      runProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", program, "--png", png, "InstallMainWnd.xml"}, out),
+      0)
       << readFile(out);
   cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
   EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << png;
@@ -115,17 +115,17 @@ TEST_F(MakerSkin, ABrokenPackageIsRefusedByFileAndFaultAndNothingIsWritten) {
     const char* file;  // named in the message, below the skin folder
     const char* fault; // the message's text
   } cases[] = {
-      {"a layout that is no XML", replace("InstallMainWnd.xml", "<TabLayout ", "<TabLayout <"), "InstallMainWnd.xml:",
-       "XML_ERROR"},
-      {"an attribute no control has", replace("InstallSetting.xml", kMakerBackground, "bkcolour=\"#FF1E64C8\">"), "InstallSetting.xml:8:",
-       "unknown attribute 'bkcolour'"},
-      {"a colour that is none", replace("InstallSetting.xml", "#FF1E64C8", "#blue"), "InstallSetting.xml:8:",
-       "bad value for attribute 'bkcolor'"},
+      {"a layout that is no XML", replace("InstallMainWnd.xml", "<TabLayout ", "<TabLayout <"),
+       "InstallMainWnd.xml:", "XML_ERROR"},
+      {"an attribute no control has", replace("InstallSetting.xml", kMakerBackground, "bkcolour=\"#FF1E64C8\">"),
+       "InstallSetting.xml:8:", "unknown attribute 'bkcolour'"},
+      {"a colour that is none", replace("InstallSetting.xml", "#FF1E64C8", "#blue"),
+       "InstallSetting.xml:8:", "bad value for attribute 'bkcolor'"},
       {"a language file with a control the kit lacks",
        replace("language/language_german.xml", "<Label name=\"install_btn\"", "<Slider name=\"install_btn\""),
        "language/language_german.xml:6:", "unknown control 'Slider'"},
-      {"a picture that does not load", write("skin/logo.png", "not a picture"), "skin/logo.png:",
-       "the picture does not load"},
+      {"a picture that does not load", write("skin/logo.png", "not a picture"),
+       "skin/logo.png:", "the picture does not load"},
       {"a configuration block that is no XML",
        replace("configure/configure.xml", "<Label name=\"Software_id\"", "<Label name=\"Software_id\" <"),
        "configure/configure.xml:", "XML_ERROR"},

@@ -172,10 +172,8 @@ TEST(SkinSection, DamagedFilesAreRefusedWithoutAReadBeyondTheirEnd) {
     SectionResult read;
     SectionResult replaced;
   } cases[] = {
-      {"a script", [](std::string& b) { b = "#!/bin/sh\necho hello\n"; }, SectionResult::notElf,
-       SectionResult::notElf},
-      {"cut inside the ELF header", [](std::string& b) { b.resize(40); }, SectionResult::notElf,
-       SectionResult::notElf},
+      {"a script", [](std::string& b) { b = "#!/bin/sh\necho hello\n"; }, SectionResult::notElf, SectionResult::notElf},
+      {"cut inside the ELF header", [](std::string& b) { b.resize(40); }, SectionResult::notElf, SectionResult::notElf},
       {"another ELF class", [](std::string& b) { b[EI_CLASS] = ELFCLASS32; }, SectionResult::notElf,
        SectionResult::notElf},
       {"cut inside its section table", [](std::string& b) { b.resize(headerOf(b).e_shoff + 100); },
@@ -208,8 +206,8 @@ TEST(SkinSection, DamagedFilesAreRefusedWithoutAReadBeyondTheirEnd) {
          setField(b, headerOf(b).e_phoff, first);
        },
        SectionResult::damaged, SectionResult::damaged},
-      {"the package running past the end", changeSkin([&](Shdr& s) { s.sh_size = own.size(); }),
-       SectionResult::damaged, SectionResult::damaged},
+      {"the package running past the end", changeSkin([&](Shdr& s) { s.sh_size = own.size(); }), SectionResult::damaged,
+       SectionResult::damaged},
       {"the package at an offset beyond the end", changeSkin([&](Shdr& s) { s.sh_offset = ~std::uint64_t{0} - 4; }),
        SectionResult::damaged, SectionResult::damaged},
       {"the package as a section without contents", changeSkin([](Shdr& s) { s.sh_type = SHT_NOBITS; }),
@@ -228,10 +226,9 @@ TEST(SkinSection, DamagedFilesAreRefusedWithoutAReadBeyondTheirEnd) {
          setSection(b, comment, other);
        },
        SectionResult::noSection, SectionResult::noSection},
-      {"the package loaded with the program", changeSkin([](Shdr& s) { s.sh_flags |= SHF_ALLOC; }),
-       SectionResult::ok, SectionResult::inSegment},
-      {"the package inside a loaded segment",
-       changeSkin([&](Shdr& s) {
+      {"the package loaded with the program", changeSkin([](Shdr& s) { s.sh_flags |= SHF_ALLOC; }), SectionResult::ok,
+       SectionResult::inSegment},
+      {"the package inside a loaded segment", changeSkin([&](Shdr& s) {
          s.sh_offset = segmentsOf(own).front().p_offset;
          s.sh_size = 16;
        }),
