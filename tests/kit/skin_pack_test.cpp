@@ -101,6 +101,27 @@ TEST_F(MakerSkin, PackedIntoABuiltProgramItIsWhatTheProgramDraws) {
   EXPECT_EQ(sectionOf(out()), readFile(ZK_SKIN_ZIP_PATH));
 }
 
+// In a fresh root nothing mounts /proc: the program finds its own file by
+// the path it was started by, also a relative one. /proc is hidden in a
+// mount namespace of the test's own, which needs root.
+TEST_F(MakerSkin, ARepackedProgramFindsItsPackageWithoutProc) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  std::ofstream(skin() + "/maker-only.txt") << "ours";
+  ASSERT_EQ(runProgram({kPack, "--into", kKitview, skin(), "-o", out()}), 0);
+  for (const std::string& start : {out(), std::string("./program")}) {
+    SCOPED_TRACE(start);
+    const std::string listed = dir_.file("list.out");
+    ASSERT_EQ(
+        runProgram({"unshare", "--mount", "--", "sh", "-c",
+                    "mount -t tmpfs zk-no-proc /proc && test ! -e /proc/self/exe && cd \"$0\" && exec \"$1\" --list",
+                    dir_.file("out"), start},
+                   listed),
+        0)
+        << readFile(listed);
+    EXPECT_NE(readFile(listed).find("maker-only.txt\n"), std::string::npos) << readFile(listed);
+  }
+}
+
 TEST_F(MakerSkin, ABrokenPackageIsRefusedByFileAndFaultAndNothingIsWritten) {
   using Change = std::function<void(const std::string& skin)>;
   const auto replace = [](const char* file, std::string text, std::string replacement) -> Change {

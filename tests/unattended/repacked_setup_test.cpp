@@ -60,8 +60,7 @@ protected:
                                             {"Md5", zk::test::md5OfFile(served)}});
     if (!keys.empty()) fs::copy_file(keys, skin + "/configure/signing_keys.pem");
     const std::string installer = dir_.file(name + "/notes-setup");
-    EXPECT_EQ(runProgram({ZK_SKIN_PACK_PATH, "--into", ZK_SETUP_PATH, skin, "-o", installer}, dir_.file("pack.out")),
-              0)
+    EXPECT_EQ(runProgram({ZK_SKIN_PACK_PATH, "--into", ZK_SETUP_PATH, skin, "-o", installer}, dir_.file("pack.out")), 0)
         << readFile(dir_.file("pack.out"));
     return installer;
   }
