@@ -202,7 +202,8 @@ SectionResult replaceSkinSection(std::string_view elf, std::string_view package,
   // one's place; the section table goes last.
   std::vector<std::size_t> tail;
   for (std::size_t i = 0; i < sections.size(); ++i) {
-    if (i == layout.skin || (hasContents(sections[i]) && sections[i].sh_offset >= fixedEnd)) tail.push_back(i);
+    if (i == layout.skin || (movable(i) && hasContents(sections[i]) && sections[i].sh_offset >= fixedEnd))
+      tail.push_back(i);
   }
   std::stable_sort(tail.begin(), tail.end(),
                    [&](std::size_t a, std::size_t b) { return sections[a].sh_offset < sections[b].sh_offset; });

@@ -2,6 +2,7 @@
 // file, replaced by a package of any size with everything the program loads
 // left in place, kept by strip, and damaged files refused without a read
 // beyond their end. The executable these tests take apart is their own.
+#include <algorithm>
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
@@ -146,6 +147,28 @@ TEST(SkinSection, APackageOfAnySizeTakesItsPlaceAndTheLoadedPartStays) {
   std::string out;
   EXPECT_EQ(zk::kit::replaceSkinSection(own, std::string(zk::kit::kSkinSectionLimit + 1, 'x'), out),
             SectionResult::tooLarge);
+}
+
+// A loaded section that starts where the loaded part ends (an empty one)
+// belongs to the loaded part: it neither moves nor makes a second
+// replacement differ from the first (found by the fuzz target).
+TEST(SkinSection, AnEmptyLoadedSectionAtTheEndOfTheLoadedPartStays) {
+  std::string own = ownFile();
+  std::uint64_t loadedEnd = 0;
+  for (const Phdr& segment : segmentsOf(own)) loadedEnd = std::max(loadedEnd, segment.p_offset + segment.p_filesz);
+  const size_t data = sectionNamed(own, ".data");
+  Shdr section = sectionOf(own, data);
+  ASSERT_NE(section.sh_flags & SHF_ALLOC, 0u);
+  section.sh_offset = loadedEnd;
+  section.sh_size = 0;
+  setSection(own, data, section);
+
+  std::string once;
+  ASSERT_EQ(zk::kit::replaceSkinSection(own, "PK", once), SectionResult::ok);
+  EXPECT_EQ(sectionOf(once, data).sh_offset, loadedEnd);
+  std::string twice;
+  ASSERT_EQ(zk::kit::replaceSkinSection(once, "PK", twice), SectionResult::ok);
+  EXPECT_EQ(twice, once);
 }
 
 TEST(SkinSection, DamagedFilesAreRefusedWithoutAReadBeyondTheirEnd) {
