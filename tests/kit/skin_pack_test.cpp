@@ -106,18 +106,26 @@ TEST_F(MakerSkin, PackedIntoABuiltProgramItIsWhatTheProgramDraws) {
 // mount namespace of the test's own, which needs root.
 TEST_F(MakerSkin, ARepackedProgramFindsItsPackageWithoutProc) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+#if defined(__SANITIZE_ADDRESS__)
+  // LeakSanitizer reads /proc when the program ends, and its options come
+  // from /proc too: an instrumented program fails there after its work.
+  constexpr bool kEndsWell = false;
+#else
+  constexpr bool kEndsWell = true;
+#endif
   std::ofstream(skin() + "/maker-only.txt") << "ours";
   ASSERT_EQ(runProgram({kPack, "--into", kKitview, skin(), "-o", out()}), 0);
   for (const std::string& start : {out(), std::string("./program")}) {
     SCOPED_TRACE(start);
     const std::string listed = dir_.file("list.out");
-    ASSERT_EQ(
+    const int code =
         runProgram({"unshare", "--mount", "--", "sh", "-c",
                     "mount -t tmpfs zk-no-proc /proc && test ! -e /proc/self/exe && cd \"$0\" && exec \"$1\" --list",
                     dir_.file("out"), start},
-                   listed),
-        0)
-        << readFile(listed);
+                   listed);
+    if (kEndsWell) {
+      EXPECT_EQ(code, 0) << readFile(listed);
+    }
     EXPECT_NE(readFile(listed).find("maker-only.txt\n"), std::string::npos) << readFile(listed);
   }
 }
