@@ -149,9 +149,11 @@ _zk_static_build() {
       -DNGHTTP2_INCLUDE_DIR="$prefix/include" -DNGHTTP2_LIBRARY="$prefix/lib/libnghttp2.a"
     ;;
   libzip)
+    # arc4random came with glibc 2.36; without it libzip reads /dev/urandom,
+    # and the file keeps to the symbols of glibc 2.35.
     _zk_static_cmake "$tree" "$build" "$prefix" -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF \
       -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
-      -DENABLE_ZSTD=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+      -DENABLE_ZSTD=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -DHAVE_ARC4RANDOM=OFF
     ;;
   tinyxml2)
     _zk_static_cmake "$tree" "$build" "$prefix" -Dtinyxml2_BUILD_TESTING=OFF -DBUILD_TESTING=OFF
