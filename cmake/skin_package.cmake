@@ -1,7 +1,9 @@
 # The skin package: skin/ packed into a deflate ZIP by zk-skin-pack, checked
 # by zk-skin-check (every layout and language file must parse, with no
 # unknown control, attribute or include; the build fails otherwise), and
-# linked into zk_skin_package through an assembler .incbin.
+# linked into zk_skin_package through an assembler .incbin, in a section of
+# its own (.zk_skin) that the program reads from its own file and that
+# zk-skin-pack --into replaces in a built file.
 enable_language(ASM)
 
 set(ZK_SKIN_DIR ${CMAKE_SOURCE_DIR}/skin)

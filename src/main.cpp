@@ -139,6 +139,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Every window is drawn from the skin package in the program's own file.
+  if (const std::string problem = zk::kit::embeddedSkinProblem(); !problem.empty()) {
+    std::fprintf(stderr, "zendrik-setup: no skin package: %s\n", problem.c_str());
+    return 1;
+  }
+
   // An unattended run writes its progress to the terminal it was started
   // from; everything else printed goes nowhere, as in a window run.
   std::FILE* terminal = unattended ? platform::keepTerminal() : nullptr;

@@ -1,11 +1,11 @@
-// zk-skin-check ARCHIVE: the build's check of the skin package. Builds
-// every layout and language file of the archive and prints each problem as
-// "file:line: message". Exit 0 when there is none, 1 otherwise (the build
-// then fails), 2 when the archive cannot be read.
+// zk-skin-check ARCHIVE: the build's check of the skin package (see
+// skin_package_check.h). Prints each problem as "skin/file:line: message".
+// Exit 0 when there is none, 1 otherwise (the build then fails), 2 when the
+// archive cannot be read.
 #include <cstdio>
 
-#include "kit/layout_check.h"
 #include "kit/skin_package.h"
+#include "skin_package_check.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,10 +18,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zk-skin-check: %s: %s\n", argv[1], zk::kit::describe(opened));
     return 2;
   }
-  const zk::kit::PackageCheck check = zk::kit::checkPackage(package);
-  for (const auto& problem : check.problems) std::fprintf(stderr, "skin/%s\n", problem.text().c_str());
-  if (!check.problems.empty()) {
-    std::fprintf(stderr, "zk-skin-check: %zu problem(s) in the skin package\n", check.problems.size());
+  if (const std::size_t problems = zk::tools::reportPackageProblems(package, "skin/", stderr); problems > 0) {
+    std::fprintf(stderr, "zk-skin-check: %zu problem(s) in the skin package\n", problems);
     return 1;
   }
   return 0;

@@ -1,87 +1,139 @@
-// zk-skin-pack FOLDER ARCHIVE: packs every file and folder below FOLDER into
-// a ZIP archive with deflate compression, in name order, with a fixed time
-// stamp so that the same folder always gives the same bytes. Build-time
-// tool of the skin package; exit 0 on success, 1 on failure.
-#include <algorithm>
+// zk-skin-pack: the skin package's packer.
+//
+//   zk-skin-pack FOLDER ARCHIVE
+//     packs FOLDER into the ZIP archive ARCHIVE (skin_archive.h); the build
+//     makes the package with it.
+//   zk-skin-pack --into PROGRAM SOURCE -o OUT
+//     writes OUT: the built program PROGRAM (zendrik-setup, or any program
+//     that embeds the package) with the package of SOURCE, a skin folder or
+//     a package archive, in place of its own. The package is checked first
+//     as the build checks its own (skin_package_check.h); a package with a
+//     problem is refused, each problem named with its file, and nothing is
+//     written. OUT keeps PROGRAM's mode.
+//
+// Both forms write beside the target and rename, so a failure never leaves
+// a part of a file. Exit 0 written, 1 the package was refused, 2 a file
+// could not be read or written or PROGRAM holds no replaceable package,
+// 64 wrong usage.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
-#include <vector>
-#include <zip.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kit/skin_package.h"
+#include "kit/skin_section.h"
+#include "skin_archive.h"
+#include "skin_package_check.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// 2020-01-01 00:00 UTC: entries carry no build time.
-constexpr time_t kFixedTime = 1577836800;
+constexpr int kWritten = 0;
+constexpr int kRefused = 1;
+constexpr int kFileFault = 2;
+constexpr int kUsage = 64;
 
-int fail(const std::string& message) {
+int fail(int code, const std::string& message) {
   std::fprintf(stderr, "zk-skin-pack: %s\n", message.c_str());
-  return 1;
+  return code;
 }
 
-// An archive with no entries: libzip writes nothing for one, so the end
-// record is written by hand.
-bool writeEmptyArchive(const std::string& path) {
-  const unsigned char end[22] = {0x50, 0x4b, 0x05, 0x06};
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(end, 1, sizeof end, file) == sizeof end;
-  return std::fclose(file) == 0 && written;
+int usage() {
+  std::fprintf(stderr,
+               "usage: zk-skin-pack FOLDER ARCHIVE\n"
+               "       zk-skin-pack --into PROGRAM SKIN_FOLDER_OR_ZIP -o OUT\n");
+  return kUsage;
+}
+
+bool readWhole(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Writes bytes to a new file beside path, with mode, synced, then renames it
+// over path. On failure the new file goes and path is as it was.
+bool writeBeside(const std::string& path, std::string_view bytes, mode_t mode, std::string& error) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "cannot write beside " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool written = ::fchmod(fd, mode) == 0;
+  for (size_t at = 0; written && at < bytes.size();) {
+    const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (put < 0 && errno == EINTR) continue;
+    written = put > 0;
+    if (written) at += static_cast<size_t>(put);
+  }
+  written = written && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  error = "cannot write " + path + ": " + std::strerror(errno);
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+int packArchive(const std::string& folder, const std::string& archivePath) {
+  std::string archive;
+  std::string error;
+  if (!zk::tools::packFolder(folder, archive, error)) return fail(kFileFault, error);
+  if (!writeBeside(archivePath, archive, 0644, error)) return fail(kFileFault, error);
+  return kWritten;
+}
+
+int packInto(const std::string& programPath, const std::string& source, const std::string& outPath) {
+  // The package: a folder packed as the build packs skin/, or an archive as it is.
+  std::string package;
+  std::string where; // how problems name their files
+  std::error_code failure;
+  if (fs::is_directory(source, failure)) {
+    std::string error;
+    if (!zk::tools::packFolder(source, package, error)) return fail(kFileFault, error);
+    where = (fs::path(source) / "").string();
+  } else if (fs::is_regular_file(source, failure)) {
+    if (!readWhole(source, package)) return fail(kFileFault, "cannot read " + source);
+    where = source + ": ";
+  } else {
+    return fail(kFileFault, "no skin folder or package archive " + source);
+  }
+  zk::kit::SkinPackage opened;
+  if (const zk::kit::PackageResult result = opened.openMemory(package.data(), package.size());
+      result != zk::kit::PackageResult::ok)
+    return fail(kRefused, source + ": " + zk::kit::describe(result) + "; " + outPath + " not written");
+  if (const std::size_t problems = zk::tools::reportPackageProblems(opened, where, stderr); problems > 0) {
+    return fail(kRefused, std::to_string(problems) + " problem(s) in the skin package " + source + "; " + outPath +
+                              " not written");
+  }
+
+  std::string program;
+  struct stat status {};
+  if (::stat(programPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || !readWhole(programPath, program))
+    return fail(kFileFault, "cannot read " + programPath);
+  std::string written;
+  if (const zk::kit::SectionResult result = zk::kit::replaceSkinSection(program, package, written);
+      result != zk::kit::SectionResult::ok)
+    return fail(kFileFault, programPath + ": " + zk::kit::describe(result) + "; " + outPath + " not written");
+  std::string error;
+  if (!writeBeside(outPath, written, status.st_mode & 07777, error)) return fail(kFileFault, error);
+  return kWritten;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return fail("usage: zk-skin-pack FOLDER ARCHIVE");
-  const fs::path folder = argv[1];
-  const std::string archivePath = argv[2];
-  std::error_code error;
-  if (!fs::is_directory(folder, error)) return fail("no folder " + folder.string());
-
-  std::vector<fs::path> entries;
-  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    entries.push_back(fs::relative(it->path(), folder));
-  }
-  if (error) return fail("cannot read " + folder.string() + ": " + error.message());
-  std::sort(entries.begin(), entries.end());
-
-  const std::string temporary = archivePath + ".tmp";
-  fs::remove(temporary, error);
-  if (entries.empty()) {
-    if (!writeEmptyArchive(temporary)) return fail("cannot write " + temporary);
-  } else {
-    int code = 0;
-    zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) return fail("cannot create " + temporary);
-    for (const fs::path& entry : entries) {
-      const fs::path source = folder / entry;
-      const std::string name = entry.generic_string();
-      zip_int64_t index = -1;
-      if (fs::is_directory(source)) {
-        index = zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
-      } else {
-        zip_source_t* data = zip_source_file(archive, source.c_str(), 0, -1);
-        if (data) index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
-        if (data && index < 0) zip_source_free(data);
-        if (index >= 0) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
-      }
-      if (index < 0) {
-        const std::string reason = zip_strerror(archive);
-        zip_discard(archive);
-        return fail("cannot add " + name + ": " + reason);
-      }
-      zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), kFixedTime, 0);
-    }
-    if (zip_close(archive) != 0) {
-      const std::string reason = zip_strerror(archive);
-      zip_discard(archive);
-      return fail("cannot write " + temporary + ": " + reason);
-    }
-  }
-  fs::rename(temporary, archivePath, error);
-  if (error) return fail("cannot rename to " + archivePath + ": " + error.message());
-  return 0;
+  if (argc == 3 && std::string_view(argv[1]) != "--into") return packArchive(argv[1], argv[2]);
+  if (argc == 6 && std::string_view(argv[1]) == "--into" && std::string_view(argv[4]) == "-o")
+    return packInto(argv[2], argv[3], argv[5]);
+  return usage();
 }

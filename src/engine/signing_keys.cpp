@@ -30,6 +30,7 @@ const char* SigningKeys::describe(Load result) {
 
 SigningKeys::Load SigningKeys::parse(std::string_view pem) {
   keys_.clear();
+  if (pem.size() > kFileLimit) return Load::unreadable;
   std::vector<std::unique_ptr<EVP_PKEY, KeyFree>> keys;
   // Block by block: OpenSSL's reader does not tell the end of the text from
   // a block it could not decode.

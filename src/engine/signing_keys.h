@@ -23,6 +23,10 @@
 
 namespace zk::engine {
 
+// The skin package's entry for the keys: the installer reads it, the skin
+// tools check it before a package is built or packed into a program.
+inline constexpr const char* kPackageSigningKeys = "configure/signing_keys.pem";
+
 class SigningKeys {
 public:
   enum class Load {
@@ -42,7 +46,8 @@ public:
   SigningKeys(SigningKeys&&) noexcept;
   SigningKeys& operator=(SigningKeys&&) noexcept;
 
-  // Replaces the set with the keys of pem; on failure the set is empty.
+  // Replaces the set with the keys of pem; on failure the set is empty
+  // (unreadable when pem is larger than kFileLimit).
   Load parse(std::string_view pem);
   // parse() of the regular file at path (no symbolic link, at most kFileLimit).
   Load loadFile(const std::string& path);

@@ -16,10 +16,8 @@ SigningPolicy signingPolicy(const kit::SkinPackage* package) {
     policy.required = true;
     policy.source = std::string("package:") + kPackageSigningKeys;
     std::string pem;
-    load = package->read(kPackageSigningKeys, pem) == kit::PackageResult::ok &&
-                   pem.size() <= engine::SigningKeys::kFileLimit
-               ? policy.keys.parse(pem)
-               : engine::SigningKeys::Load::unreadable;
+    load = package->read(kPackageSigningKeys, pem) == kit::PackageResult::ok ? policy.keys.parse(pem)
+                                                                             : engine::SigningKeys::Load::unreadable;
   }
   if (load != engine::SigningKeys::Load::ok) policy.problem = engine::SigningKeys::describe(load);
   return policy;

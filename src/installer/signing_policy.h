@@ -19,8 +19,7 @@ class SkinPackage;
 
 namespace zk::installer {
 
-// The package's entry for the keys.
-inline constexpr const char* kPackageSigningKeys = "configure/signing_keys.pem";
+using engine::kPackageSigningKeys;
 
 struct SigningPolicy {
   bool required = false;

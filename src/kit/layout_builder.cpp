@@ -24,7 +24,9 @@ const char* attributeText(AttributeResult result) {
 
 } // namespace
 
-std::string LayoutDiagnostic::text() const { return file + ":" + std::to_string(line) + ": " + message; }
+std::string LayoutDiagnostic::text() const {
+  return line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message;
+}
 
 const char* describe(BuildResult result) {
   switch (result) {

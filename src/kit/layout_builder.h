@@ -38,9 +38,9 @@ class SkinPackage;
 
 struct LayoutDiagnostic {
   std::string file;
-  int line = 0;
+  int line = 0; // 0: the file as a whole
   std::string message;
-  // "file:line: message"
+  // "file:line: message", or "file: message" without a line
   std::string text() const;
 };
 

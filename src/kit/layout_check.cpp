@@ -4,6 +4,7 @@
 #include <tinyxml2.h>
 
 #include "kit/control.h"
+#include "kit/image_cache.h"
 #include "kit/skin_package.h"
 
 namespace zk::kit {
@@ -11,6 +12,11 @@ namespace zk::kit {
 namespace {
 
 bool isXml(const std::string& name) { return SkinPackage::normalise(name).ends_with(".xml"); }
+
+bool isPicture(const std::string& name) {
+  const std::string normalised = SkinPackage::normalise(name);
+  return normalised.ends_with(".png") || normalised.ends_with(".bmp");
+}
 
 bool isLanguageFile(const std::string& name) { return SkinPackage::normalise(name).starts_with("language/"); }
 
@@ -47,6 +53,25 @@ PackageCheck checkPackage(const SkinPackage& package) {
     if (included.count(SkinPackage::normalise(one.name))) continue;
     check.checked.push_back(one.name);
     check.problems.insert(check.problems.end(), one.layout.diagnostics.begin(), one.layout.diagnostics.end());
+  }
+  // The block is checked where the main window includes it; a block that
+  // nothing includes is built on its own.
+  if (package.contains(kConfigurationBlock) && !included.count(SkinPackage::normalise(kConfigurationBlock))) {
+    BuiltLayout block;
+    LayoutBuilder(package).build(kConfigurationBlock, block);
+    check.checked.push_back(kConfigurationBlock);
+    check.problems.insert(check.problems.end(), block.diagnostics.begin(), block.diagnostics.end());
+  }
+  for (const std::string& name : package.entries()) {
+    if (!isPicture(name)) continue;
+    check.checked.push_back(name);
+    std::string bytes;
+    const PackageResult read = package.read(name, bytes);
+    if (read != PackageResult::ok) {
+      check.problems.push_back({name, 0, std::string("cannot be read: ") + describe(read)});
+    } else if (!ImageCache::decode(bytes)) {
+      check.problems.push_back({name, 0, "the picture does not load: no PNG or BMP image"});
+    }
   }
   return check;
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "installer/configure.h"
@@ -12,6 +11,7 @@
 #include "kit/embedded_package.h"
 #include "report/user_log.h"
 #include "support/child_process.h"
+#include "support/maker_skin.h"
 #include "support/test_files.h"
 
 namespace zk::flowtest {
@@ -128,15 +128,8 @@ void FlowTest::openWindow(const Product& product) {
 void FlowTest::openWindowWithPackage(const std::vector<std::pair<std::string, std::string>>& labels,
                                      const std::vector<std::pair<std::string, std::string>>& files) {
   const std::string skin = dir_.file("skin");
-  std::filesystem::copy(ZK_SKIN_DIR, skin, std::filesystem::copy_options::recursive);
-  const std::string blockPath = skin + "/configure/configure.xml";
-  std::string block = test::readFile(blockPath);
-  for (const auto& [name, value] : labels) {
-    const std::regex label("<Label name=\"" + name + "\" text=\"[^\"]*\"/>");
-    ASSERT_TRUE(std::regex_search(block, label)) << name;
-    block = std::regex_replace(block, label, "<Label name=\"" + name + "\" text=\"" + value + "\"/>");
-  }
-  std::ofstream(blockPath, std::ios::trunc) << block;
+  test::copySkin(ZK_SKIN_DIR, skin);
+  test::setConfigurationLabels(skin, labels);
   for (const auto& [path, content] : files) std::ofstream(skin + "/" + path, std::ios::binary) << content;
   ASSERT_EQ(test::runProgram({ZK_SKIN_PACK_PATH, skin, dir_.file("skin.zip")}), 0);
   package_ = std::make_unique<kit::SkinPackage>();
