@@ -19,6 +19,23 @@
 # Files are put into the root, and read back, through SCRATCH/upper on the
 # host. The root shares the host's network (loopback and the X server's
 # abstract socket).
+#
+#   zk_root_require           exits 77 (skipped) unless the test can make and
+#                             enter roots: root, mmdebstrap, unshare, chroot
+
+zk_root_require() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: making and entering fresh roots needs root"
+    exit 77
+  fi
+  local program
+  for program in mmdebstrap unshare chroot; do
+    if ! command -v "$program" >/dev/null; then
+      echo "SKIP: $program is not installed (scripts/install-deps)"
+      exit 77
+    fi
+  done
+}
 
 zk_root_make() {
   local dir=$1 suite=$2 gtk
@@ -44,7 +61,7 @@ zk_root_make() {
       exit 1
     }
     echo "mmdebstrap --variant=apt --include=$gtk,ca-certificates $suite" >"$dir/$suite.new/.zk-root"
-    rm -rf "$dir/$suite" && mv "$dir/$suite.new" "$dir/$suite"
+    rm -rf "${dir:?}/$suite" && mv "$dir/$suite.new" "$dir/$suite"
   ) 9>"$dir/$suite.lock"
 }
 
