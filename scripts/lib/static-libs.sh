@@ -41,7 +41,7 @@ _zk_static_apt() {
   local dir=$1 tool=$2
   shift 2
   "$tool" -q -o Dir::Etc::sourcelist="$dir/apt/sources.list" -o Dir::Etc::sourceparts=/dev/null \
-    -o Dir::State::Lists="$dir/apt/lists" -o Dir::Cache="$dir/apt/cache" -o Dir::State::status=/var/lib/dpkg/status \
+    -o Dir::State::Lists="$dir/apt/lists" -o Dir::Cache="$dir/apt/cache" \
     -o APT::Sandbox::User=root "$@"
 }
 
