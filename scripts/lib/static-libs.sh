@@ -72,15 +72,16 @@ _zk_static_apt_setup() {
 # the newest source of the same upstream version is taken, and said so.
 _zk_static_fetch() {
   local dir=$1 package=$2 version=$3 wanted fetch upstream
+  local versions
+  versions=$(_zk_static_apt "$dir" apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p')
   wanted=$version
-  if ! _zk_static_apt "$dir" apt-cache showsrc "$package" 2>/dev/null | grep -qx "Version: $version"; then
+  if ! grep -qxF "$version" <<<"$versions"; then
     upstream=${version#*:}
     upstream=${upstream%-*}
-    wanted=$(_zk_static_apt "$dir" apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' |
-      while read -r v; do
+    wanted=$(while read -r v; do
         u=${v#*:}
         [ "${u%-*}" = "$upstream" ] && echo "$v"
-      done | sort -V | tail -n1)
+      done <<<"$versions" | sort -V | tail -n1)
     if [ -z "$wanted" ]; then
       echo "static-libs: the archive has no source of $package $upstream" >&2
       return 1
