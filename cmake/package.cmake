@@ -26,7 +26,9 @@ endif()
 # starts where /proc is missing (a RUNPATH relative to $ORIGIN needs
 # /proc/self/exe to be resolved). The prefix is known only when the
 # installation runs: the program is installed with a placeholder of 256
-# characters, which the step after it replaces with the real folder. The
+# characters, which the step after it replaces with the real folder (an
+# installation whose folder would be longer stops with CMake's "could not
+# write new RPATH"). The
 # .deb installs with DESTDIR (CPACK_SET_DESTDIR below), so that its prefix
 # is /usr.
 string(REPEAT "/runpath" 32 ZK_RUNPATH_PLACEHOLDER)
