@@ -205,8 +205,14 @@ SectionResult replaceSkinSection(std::string_view elf, std::string_view package,
     if (i == layout.skin || (movable(i) && hasContents(sections[i]) && sections[i].sh_offset >= fixedEnd))
       tail.push_back(i);
   }
-  std::stable_sort(tail.begin(), tail.end(),
-                   [&](std::size_t a, std::size_t b) { return sections[a].sh_offset < sections[b].sh_offset; });
+  // An empty section takes no room and no alignment: it goes where the
+  // next byte would, before a section that starts there, so that a second
+  // replacement lays the file out as the first did.
+  const auto contentSize = [&](std::size_t i) { return i == layout.skin ? package.size() : sections[i].sh_size; };
+  std::stable_sort(tail.begin(), tail.end(), [&](std::size_t a, std::size_t b) {
+    if (sections[a].sh_offset != sections[b].sh_offset) return sections[a].sh_offset < sections[b].sh_offset;
+    return sections[a].sh_size == 0 && sections[b].sh_size != 0;
+  });
   std::string written(elf.substr(0, fixedEnd));
   std::vector<Shdr> placed = sections;
   const auto padTo = [&written](std::uint64_t alignment) {
@@ -214,7 +220,7 @@ SectionResult replaceSkinSection(std::string_view elf, std::string_view package,
   };
   for (const std::size_t i : tail) {
     if (sections[i].sh_addralign > kAlignmentLimit) return SectionResult::damaged;
-    padTo(sections[i].sh_addralign);
+    if (contentSize(i) > 0) padTo(sections[i].sh_addralign);
     placed[i].sh_offset = written.size();
     if (i == layout.skin) {
       written.append(package);

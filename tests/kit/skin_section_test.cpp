@@ -6,6 +6,7 @@
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -169,6 +170,24 @@ TEST(SkinSection, AnEmptyLoadedSectionAtTheEndOfTheLoadedPartStays) {
   std::string twice;
   ASSERT_EQ(zk::kit::replaceSkinSection(once, "PK", twice), SectionResult::ok);
   EXPECT_EQ(twice, once);
+}
+
+// The fuzz target's seeds and findings: odd files (empty sections of odd
+// alignment, no segments) whose package can be replaced are laid out the
+// same by a second replacement.
+TEST(SkinSection, OddFilesAreLaidOutTheSameASecondTime) {
+  int replaced = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZK_SKIN_SECTION_CORPUS)) {
+    SCOPED_TRACE(entry.path().string());
+    const std::string file = zk::test::readFile(entry.path().string());
+    std::string once;
+    if (zk::kit::replaceSkinSection(file, "PK", once) != SectionResult::ok) continue;
+    ++replaced;
+    std::string twice;
+    ASSERT_EQ(zk::kit::replaceSkinSection(once, "PK", twice), SectionResult::ok);
+    EXPECT_EQ(twice, once);
+  }
+  EXPECT_GE(replaced, 3);
 }
 
 TEST(SkinSection, DamagedFilesAreRefusedWithoutAReadBeyondTheirEnd) {
