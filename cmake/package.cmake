@@ -1,7 +1,7 @@
 # What `cmake --install` puts in place and what the .deb carries: the
 # installer, the reporting library beside it in a private folder (found
-# through the installer's RUNPATH, relative to the installer's own place, so
-# any prefix works), a desktop entry and its icon. The programs for tests
+# through the installer's RUNPATH, the absolute path of that folder below the
+# prefix installed to), a desktop entry and its icon. The programs for tests
 # and development (zk-fetch, zk-services, zk-fake-setup, ...) stay out.
 #
 #   cmake --install BUILD --prefix P      P/bin/zendrik-setup,
@@ -21,8 +21,23 @@ else()
   set(ZK_PRIVATE_LIBDIR lib/zendrik-setup)
 endif()
 
-set_target_properties(zendrik-setup PROPERTIES INSTALL_RPATH "\$ORIGIN/../${ZK_PRIVATE_LIBDIR}")
+# The RUNPATH names the private folder by its absolute path below the prefix
+# that the installation goes to, so that any prefix works and the program
+# starts where /proc is missing (a RUNPATH relative to $ORIGIN needs
+# /proc/self/exe to be resolved). The prefix is known only when the
+# installation runs: the program is installed with a placeholder of 256
+# characters, which the step after it replaces with the real folder (an
+# installation whose folder would be longer stops with CMake's "could not
+# write new RPATH"). The
+# .deb installs with DESTDIR (CPACK_SET_DESTDIR below), so that its prefix
+# is /usr.
+string(REPEAT "/runpath" 32 ZK_RUNPATH_PLACEHOLDER)
+set_target_properties(zendrik-setup PROPERTIES INSTALL_RPATH ${ZK_RUNPATH_PLACEHOLDER})
 install(TARGETS zendrik-setup RUNTIME DESTINATION bin)
+install(CODE "
+  get_filename_component(zk_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+  file(RPATH_CHANGE FILE \"\$ENV{DESTDIR}\${zk_prefix}/bin/zendrik-setup\"
+       OLD_RPATH \"${ZK_RUNPATH_PLACEHOLDER}\" NEW_RPATH \"\${zk_prefix}/${ZK_PRIVATE_LIBDIR}\")")
 install(TARGETS zendrik-report LIBRARY DESTINATION ${ZK_PRIVATE_LIBDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zendrik-setup.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/skin/skin/logo.png DESTINATION share/pixmaps RENAME zendrik-setup.png)
@@ -75,6 +90,8 @@ its MD5 and runs it silently into the chosen folder: with a window, or
 unattended (zendrik-setup --unattended --accept-license).")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

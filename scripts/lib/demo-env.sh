@@ -50,6 +50,10 @@
 #   ZK_DEMO_ENV           array of NAME=VALUE settings for zendrik-setup:
 #                         env "${ZK_DEMO_ENV[@]}" zendrik-setup
 #
+# With ZK_DEMO_SCHEME=https set, nginx serves the setup program over TLS
+# with a certificate made for the run (ZK_NGINX_CA, a CA bundle); the caller
+# makes the installer trust it (ZK_CA_BUNDLE, or the system's store).
+#
 # Layout of DIR: .zk-demo (an empty marker), www/ (served), nginx/ (its config and logs), keys/ (with SIGN), services/
 # (configuration, record, output), registry/, programs/ (the install folder
 # lies below it), tmp/ (the installer's temporary folder: work folder and
@@ -192,7 +196,7 @@ zk_demo_start() {
   ZK_DEMO_MD5=$(md5sum "$ZK_DEMO_DIR/www/lumivo/LumivoSetup.exe" | cut -d' ' -f1) || return 1
   size=$(stat -c %s "$ZK_DEMO_DIR/www/lumivo/LumivoSetup.exe") || return 1
 
-  zk_nginx_start "$ZK_DEMO_DIR/nginx" "$ZK_DEMO_DIR/www" http || return 1
+  zk_nginx_start "$ZK_DEMO_DIR/nginx" "$ZK_DEMO_DIR/www" "${ZK_DEMO_SCHEME:-http}" || return 1
   ZK_DEMO_DOWNLOAD_URL=$ZK_NGINX_URL/lumivo/LumivoSetup.exe
   ZK_DEMO_EXTRA_URL=$ZK_NGINX_URL/mirror/LumivoSetup.exe
 

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # What an administrator gets from the build folder BUILD:
 #   package_test.sh install BUILD CMAKE   `cmake --install` into a fresh
-#       prefix: the installer runs from there (its RUNPATH finds the
-#       reporting library), the desktop entry, icon, manual page, copyright
-#       and changelog are in place, no test program is installed.
+#       prefix: the installer runs from there (its RUNPATH, the absolute
+#       path of the private folder below that prefix, finds the reporting
+#       library), the desktop entry, icon, manual page, copyright and
+#       changelog are in place, no test program is installed.
 #   package_test.sh deb BUILD CPACK       the .deb made by CPack: its control
 #       fields, lintian finds no error in it, its dependencies resolve on this
 #       machine (apt-get, simulated), and `dpkg -i` into a scratch root with a
 #       dpkg database of its own installs it; the installed program's --help
-#       and --version run; `dpkg -r` takes every file away again. The real
-#       system is never changed.
+#       and --version run (pointed at the scratch root's private folder,
+#       since its RUNPATH names /usr/lib/<arch>/zendrik-setup; tests/roots
+#       runs it from there in a fresh Debian root); `dpkg -r` takes every
+#       file away again. The real system is never changed.
 set -euo pipefail
 
 mode=$1
@@ -24,12 +27,24 @@ fail() {
   exit 1
 }
 
+# How the installed program is started: without any library path of ours,
+# unless a scratch root stands in for /.
+run_env=(env -u LD_LIBRARY_PATH -u DISPLAY)
+
+# check_runpath PROGRAM FOLDER: the RUNPATH is FOLDER, absolute (no $ORIGIN,
+# which needs /proc to be resolved).
+check_runpath() {
+  local runpath
+  runpath=$(readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  [ "$runpath" = "$2" ] || fail "$1 has the RUNPATH '$runpath', expected '$2'"
+}
+
 # The installed program answers --help without a display and without any
 # library path of ours.
 check_help() {
   local program=$1
   local out
-  out=$(env -u LD_LIBRARY_PATH -u DISPLAY "$program" --help) || fail "$program --help exited with $?"
+  out=$("${run_env[@]}" "$program" --help) || fail "$program --help exited with $?"
   grep -q -- "--unattended" <<<"$out" || fail "$program --help does not list --unattended"
   grep -q "Exit codes of an unattended run" <<<"$out" || fail "$program --help lists no exit codes"
 }
@@ -40,7 +55,7 @@ check_version() {
   local expected
   expected=$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Version)
   local out
-  out=$(env -u LD_LIBRARY_PATH -u DISPLAY "$program" --version) || fail "$program --version exited with $?"
+  out=$("${run_env[@]}" "$program" --version) || fail "$program --version exited with $?"
   [ "$out" = "zendrik-setup $expected" ] || fail "$program --version says \"$out\", the changelog $expected"
 }
 
@@ -48,7 +63,8 @@ check_tree() {
   local prefix=$1
   [ -x "$prefix/bin/zendrik-setup" ] || fail "no $prefix/bin/zendrik-setup"
   [ "$(ls "$prefix/bin")" = "zendrik-setup" ] || fail "other programs in $prefix/bin: $(ls "$prefix/bin")"
-  [ -n "$(find "$prefix/lib" -name libzendrik-report.so)" ] || fail "no libzendrik-report.so below $prefix/lib"
+  library=$(find "$prefix/lib" -name libzendrik-report.so)
+  [ -n "$library" ] || fail "no libzendrik-report.so below $prefix/lib"
   grep -q "^Exec=zendrik-setup$" "$prefix/share/applications/zendrik-setup.desktop" || fail "no desktop entry"
   [ -s "$prefix/share/pixmaps/zendrik-setup.png" ] || fail "no icon"
   if command -v desktop-file-validate >/dev/null; then
@@ -65,10 +81,22 @@ check_tree() {
   check_version "$prefix/bin/zendrik-setup"
 }
 
+# For the package unpacked into the scratch root ROOT: its RUNPATH names
+# the private folder as installed (/usr/lib/<arch>/zendrik-setup), and the
+# program is started with that folder of the scratch root as library path.
+use_scratch_root() {
+  local root=$1 found
+  found=$(find "$root/usr/lib" -name libzendrik-report.so)
+  [ -n "$found" ] || fail "no libzendrik-report.so below $root/usr/lib"
+  check_runpath "$root/usr/bin/zendrik-setup" "$(dirname "${found#"$root"}")"
+  run_env=(env -u DISPLAY LD_LIBRARY_PATH="$(dirname "$found")")
+}
+
 case $mode in
 install)
   "$tool" --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
   check_tree "$work/prefix"
+  check_runpath "$work/prefix/bin/zendrik-setup" "$(dirname "$library")"
   ;;
 deb)
   (cd "$build" && "$tool" -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
@@ -99,6 +127,7 @@ deb)
     dpkg --root="$root" --log="$work/dpkg.log" --force-depends -i "$deb" >"$work/dpkg.out" 2>&1 ||
       { cat "$work/dpkg.out"; fail "dpkg -i"; }
     dpkg --root="$root" -s zendrik-setup | grep -q "^Status: install ok installed$" || fail "not installed"
+    use_scratch_root "$root"
     check_tree "$root/usr"
     dpkg --root="$root" --log="$work/dpkg.log" -r zendrik-setup >"$work/dpkg.out" 2>&1 ||
       { cat "$work/dpkg.out"; fail "dpkg -r"; }
@@ -108,6 +137,7 @@ deb)
     # dpkg -i needs root; without it the files are unpacked as dpkg would.
     echo "not root: dpkg-deb -x instead of dpkg -i"
     dpkg-deb -x "$deb" "$root"
+    use_scratch_root "$root"
     check_tree "$root/usr"
   fi
   ;;
