@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct FieldEnd {
   std::optional<bool> fileMatches{};
   // Each must appear in the client's output or in its log.
   std::vector<std::string> texts{};
+  // None may appear in the output (a wrong reason told to the user).
+  std::vector<std::string> absentTexts{};
 };
 
 struct FieldBounds {
@@ -96,13 +99,16 @@ struct FieldBounds {
 };
 
 struct FieldRow {
-  const char* name = "";  // the test's name: letters, digits, underscores
-  std::string what{};     // the server's behaviour in a few words
+  const char* name = ""; // the test's name: letters, digits, underscores
+  std::string what{};    // the server's behaviour in a few words
   FieldServer server{};
   FieldClient client{};
   FieldEnd end{};
   FieldBounds bounds{};
 };
+
+// gtest names a failing row by its name.
+inline void PrintTo(const FieldRow& row, std::ostream* out) { *out << row.name; }
 
 // Adds rows to the table; a file of rows holds one static FieldRows.
 class FieldRows {

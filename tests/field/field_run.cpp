@@ -38,8 +38,9 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 std::string FieldResult::summary() const {
   char text[200];
-  std::snprintf(text, sizeof text, "exit %d, %d requests (%d refused), %.1f clock s (%.2f s), %.2f requests per clock s",
-                exitCode, requests, refused, clockSeconds, realSeconds, perClockSecond());
+  std::snprintf(text, sizeof text,
+                "exit %d, %d requests (%d refused), %.1f clock s (%.2f s), %.2f requests per clock s", exitCode,
+                requests, refused, clockSeconds, realSeconds, perClockSecond());
   return text;
 }
 

@@ -18,12 +18,12 @@
 namespace zk::test {
 
 struct FieldResult {
-  int exitCode = -1;      // -1: killed, or did not end in time
-  std::string output;     // standard output and error
-  std::string log;        // the diagnostic log
+  int exitCode = -1;  // -1: killed, or did not end in time
+  std::string output; // standard output and error
+  std::string log;    // the diagnostic log
   bool fileMatches = false;
-  int requests = 0;       // every request the server saw
-  int refused = 0;        // answers with a status of 400 or more
+  int requests = 0; // every request the server saw
+  int refused = 0;  // answers with a status of 400 or more
   double realSeconds = 0;
   double clockSeconds = 0;
 

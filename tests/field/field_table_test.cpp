@@ -29,6 +29,9 @@ TEST_P(FieldTable, EndsAsTheRowSaysWithinItsRequestsAndTime) {
         << "\"" << text << "\" is neither in the output nor in the log\n"
         << context;
   }
+  for (const std::string& text : row.end.absentTexts) {
+    EXPECT_EQ(result.output.find(text), std::string::npos) << "\"" << text << "\" is in the output\n" << context;
+  }
 
   const FieldBounds& bounds = row.bounds;
   EXPECT_LE(result.requests, bounds.maxRequests) << context;
