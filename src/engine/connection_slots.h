@@ -51,7 +51,7 @@ private:
   void growIfDue(uint32_t now);
 
   std::vector<Slot> slots_;
-  bool limited_ = false;   // a slot was closed since the download began
+  bool limited_ = false;    // a slot was closed since the download began
   uint32_t lastChange_ = 0; // tick of the last refusal or opening
   uint32_t growAfterMs_ = kGrowAfterMs;
   int trial_ = -1; // the slot opened last, until its first attempt ends

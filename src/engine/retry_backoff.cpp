@@ -4,7 +4,8 @@
 
 namespace zk::engine {
 
-RetryBackoff::RetryBackoff(uint64_t seed) : random_(static_cast<std::minstd_rand::result_type>(seed % 2147483646 + 1)) {}
+RetryBackoff::RetryBackoff(uint64_t seed)
+    : random_(static_cast<std::minstd_rand::result_type>(seed % 2147483646 + 1)) {}
 
 uint32_t RetryBackoff::failed(std::optional<uint32_t> retryAfterMs) {
   const int doublings = std::min(failures_, 16);

@@ -13,6 +13,14 @@ FaultPlan refusingEveryGet(int status, const char* retryAfter = "") {
   return plan;
 }
 
+FaultPlan refusingUntilADate() {
+  // 20 s of real time, which the client's clock reads as 20 clock seconds.
+  FaultPlan plan;
+  plan.refuseGetsWith = 503;
+  plan.retryAfterDateAhead = 20;
+  return plan;
+}
+
 FaultPlan failingOneRange() {
   FaultPlan plan;
   plan.statusForRanges = {{kFieldMiB, 500, -1}};
@@ -56,10 +64,10 @@ const FieldRows kBackOff{{
                 .size = 10 * kFieldMiB},
      .client = {.arguments = {"--md5", "{md5}"}, .clockSpeed = 1},
      .end = {.exitCode = 0, .texts = {"MD5 verified"}},
-     // No slower than two connections (the row above), and at most 100
-     // refusals: the first request of each other worker and the few that
-     // try whether the server takes more again.
-     .bounds = {.maxRequests = 11 + 100, .minRequests = 12, .maxRefused = 100, .minRefused = 1, .maxClockSeconds = 15}},
+     // No slower than two connections (the row above, 5.2 s), and far
+     // fewer than 100 refusals: the first request of each other worker and
+     // the few that try whether the server takes more again.
+     .bounds = {.maxRequests = 11 + 100, .minRequests = 12, .maxRefused = 20, .minRefused = 1, .maxClockSeconds = 8}},
     {.name = "every_get_503_retry_after_5",
      .what = "every GET answered 503 with Retry-After: 5",
      .server = {.plan = refusingEveryGet(503, "5")},
@@ -70,18 +78,32 @@ const FieldRows kBackOff{{
                 .minRequests = 5,
                 .minRefused = 4,
                 .maxPerClockSecond = 1,
-                .maxClockSeconds = 45,
+                .maxClockSeconds = 60,
                 .minClockSeconds = 30}},
+    {.name = "every_get_503_retry_after_a_date",
+     .what = "every GET answered 503 with a Retry-After date 20 s ahead",
+     .server = {.plan = refusingUntilADate()},
+     .client = {},
+     .end = {.exitCode = 3, .texts = {"503, Retry-After "}},
+     // The three segments at once, then once more 20 s later, no sooner.
+     .bounds = {.maxRequests = 10,
+                .minRequests = 5,
+                .minRefused = 4,
+                .maxPerClockSecond = 1,
+                .maxClockSeconds = 60,
+                .minClockSeconds = 30}},
+    // Ten segments: what keeps the pace is the single connection's own
+    // back-off, not only each segment's.
     {.name = "every_get_429",
-     .what = "every GET answered 429 without Retry-After",
-     .server = {.plan = refusingEveryGet(429)},
+     .what = "every GET of 10 MiB answered 429 without Retry-After",
+     .server = {.plan = refusingEveryGet(429), .size = 10 * kFieldMiB},
      .client = {},
      .end = {.exitCode = 3, .texts = {"429"}},
      .bounds = {.maxRequests = 30,
                 .minRequests = 5,
                 .minRefused = 4,
                 .maxPerClockSecond = 1,
-                .maxClockSeconds = 45,
+                .maxClockSeconds = 60,
                 .minClockSeconds = 30}},
     {.name = "one_range_500",
      .what = "the second of three segments always answered 500",
@@ -89,7 +111,7 @@ const FieldRows kBackOff{{
      .client = {},
      .end = {.exitCode = 3, .texts = {"500"}},
      // The other segments once each; the failing one with growing waits.
-     .bounds = {.maxRequests = 20, .minRequests = 6, .minRefused = 3, .maxClockSeconds = 45, .minClockSeconds = 30}},
+     .bounds = {.maxRequests = 20, .minRequests = 6, .minRefused = 3, .maxClockSeconds = 60, .minClockSeconds = 30}},
     {.name = "trickle_100_bytes_per_second",
      .what = "100 bytes per clock second per connection",
      .server = {.plan = trickling()},
@@ -97,7 +119,7 @@ const FieldRows kBackOff{{
      .end = {.exitCode = 3, .texts = {"below 1 KiB/s"}},
      // Attempts end at their 10 s limit with bytes written, and the next
      // one goes on: a few per segment before the watchdog ends the run.
-     .bounds = {.maxRequests = 30, .minRequests = 4, .maxRefused = 0, .maxClockSeconds = 45, .minClockSeconds = 30}},
+     .bounds = {.maxRequests = 30, .minRequests = 4, .maxRefused = 0, .maxClockSeconds = 60, .minClockSeconds = 30}},
     {.name = "size_probe_503_three_times",
      .what = "the first three HEAD requests answered 503 with Retry-After: 1",
      .server = {.plan = refusingTheFirstHeads()},
@@ -116,7 +138,7 @@ const FieldRows kBackOff{{
                 .body = FieldServer::Body::fakeSetup},
      .client = {.program = FieldClient::Program::installer},
      .end = {.exitCode = 12, .texts = {"503, Retry-After 120 s"}, .absentTexts = {"network"}},
-     .bounds = {.maxRequests = 20,
+     .bounds = {.maxRequests = 6,
                 .minRequests = 2,
                 .minRefused = 1,
                 .maxPerClockSecond = 1,

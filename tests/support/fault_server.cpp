@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <optional>
@@ -71,6 +72,15 @@ std::string gzipped(std::string_view data) {
   deflateEnd(&stream);
   if (result != Z_STREAM_END) throw std::runtime_error("FaultServer: deflate");
   return out;
+}
+
+// "Sun, 03 Jan 2027 13:20:00 GMT", as HTTP writes a date.
+std::string httpDate(std::time_t when) {
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return text;
 }
 
 // Header lines of at least `bytes` bytes, of the kind content-delivery
@@ -499,7 +509,9 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
     answer.head += "Content-Length: " + std::to_string(contentLength) + "\r\n";
   }
   if ((status == 200 || status == 206) && plan.acceptRangesHeader) answer.head += "Accept-Ranges: bytes\r\n";
-  if ((status == 429 || status == 503) && !plan.retryAfter.empty()) {
+  if ((status == 429 || status == 503) && plan.retryAfterDateAhead > 0) {
+    answer.head += "Retry-After: " + httpDate(std::time(nullptr) + plan.retryAfterDateAhead) + "\r\n";
+  } else if ((status == 429 || status == 503) && !plan.retryAfter.empty()) {
     answer.head += "Retry-After: " + plan.retryAfter + "\r\n";
   }
   answer.head += extraHeaders;

@@ -129,6 +129,9 @@ struct FaultPlan {
   // The value of a Retry-After header on every 429 and 503 answer (empty:
   // none): seconds ("5") or an HTTP date.
   std::string retryAfter{};
+  // Instead: a Retry-After HTTP date this many seconds after the answer
+  // (0: none).
+  int retryAfterDateAhead = 0;
 };
 
 struct RequestRecord {
