@@ -36,11 +36,14 @@ TEST(ServerAnswer, SaysWhatTheServerAnswered) {
     bool refused;
     const char* text;
   } cases[] = {
-      {{503, 120000, "", CURLE_HTTP_RETURNED_ERROR}, true, "503, Retry-After 120 s, then HTTP response code said error"},
+      {{503, 120000, "", CURLE_HTTP_RETURNED_ERROR},
+       true,
+       "503, Retry-After 120 s, then HTTP response code said error"},
       {{503, 120000, "", CURLE_WRITE_ERROR}, true, "503, Retry-After 120 s"},
       {{429, std::nullopt, "", CURLE_WRITE_ERROR}, true, "429"},
       {{500, std::nullopt, "", CURLE_WRITE_ERROR}, false, "500"},
-      {{206, std::nullopt, "announces a size of 10, not 12", CURLE_WRITE_ERROR}, false,
+      {{206, std::nullopt, "announces a size of 10, not 12", CURLE_WRITE_ERROR},
+       false,
        "206, announces a size of 10, not 12"},
       {{206, std::nullopt, "", CURLE_OPERATION_TIMEDOUT}, false, "206, then Timeout was reached"},
       {{0, std::nullopt, "", CURLE_COULDNT_CONNECT}, true, "no answer: Couldn't connect to server"},

@@ -26,8 +26,7 @@ TEST(StallWatch, ATrickleCountsAsNoProgress) {
       {0, 30000},    // nothing came
       {100, 30000},  // a trickle
       {1000, 30000}, // just below 1 KiB/s
-      {1024, 0},
-      {2 << 20, 0},
+      {1024, 0},     {2 << 20, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(afterSteadyGrowth(c.bytesPerSecond, 30), c.since) << c.bytesPerSecond;
 }
