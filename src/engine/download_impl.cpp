@@ -40,8 +40,9 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
 
   CDownloader downloader(url, localPath, localPath + ".xml", workers);
   if (downloader.downloadInit() != EC_SUCCESS) {
-    // A disk too full for the file is the user's to mend, not the server's.
-    return stopWith(downloader, downloader.taskManager().lackedRoom() ? kDiskWriteFailed : kFailed);
+    // A file that cannot be opened, or a disk with no room for it, is the
+    // user's to mend, not the server's.
+    return stopWith(downloader, downloader.failedLocally() ? kDiskWriteFailed : kFailed);
   }
   downloader.start();
 

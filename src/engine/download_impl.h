@@ -21,9 +21,10 @@ public:
     kNoNetwork = -2,       // the system reports no network connection
     kStalled = -3,         // the downloaded byte count did not grow for 30 s
     kTooManyRequests = -4, // content-delivery address, more than 3 requests per segment
-    // The target file could not be written (disk full, I/O error), or its
-    // file system has too little free space for it. Not -5, which the
-    // install flow reports for an MD5 mismatch.
+    // The target file could not be opened or written (disk full, I/O
+    // error, no permission, something else in its place), or its file
+    // system has too little room for it. Not -5, which the install flow
+    // reports for an MD5 mismatch.
     kDiskWriteFailed = -6,
   };
 

@@ -60,13 +60,15 @@ errorcode CDownloadTaskManager::generateDownloadTask() {
   }
   // The size comes from a header, which may name any number: one that the
   // disk cannot hold is refused before a segment is planned for it. Larger
-  // than the whole file system, it is the server's error; larger than what
-  // is free, the disk is too full, which the user can mend.
+  // than what is free or than the whole file system (a small /tmp), it is
+  // the disk that has no room, which the user can mend by freeing space or
+  // downloading elsewhere; nothing shows that the server is wrong.
   lackedRoom_ = false;
   if (const auto room = roomForTarget(); room && length > room->free) {
-    lackedRoom_ = length <= room->capacity;
+    lackedRoom_ = true;
     LOG(INFO) << " [Error]: Content length " << length << " exceeds the free space " << room->free
-              << (lackedRoom_ ? "" : " and the size of the file system");
+              << (length > room->capacity ? " and the size " + std::to_string(room->capacity) + " of the file system"
+                                          : std::string());
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
   contentLength = length;

@@ -23,9 +23,8 @@ public:
   // moving remotePath along them); 0 when no size could be read.
   int64_t getContentLength();
   // Plans the segments; EC_GET_CONTENT_LENGTH_FAIL also when the size is
-  // more than the target's file system has room for (lackedRoom tells that
-  // case from a size no such file system could hold, which is the server's
-  // error).
+  // more than the target's file system has room for, free or in all
+  // (lackedRoom tells that case).
   errorcode generateDownloadTask();
   // Resumes from the task file when it is valid, else plans afresh. Resumed
   // tasks ask remotePath (after the probe's redirects), not the address the
@@ -54,7 +53,7 @@ public:
   // The last load planned the segments afresh instead of resuming.
   bool plannedAfresh() const { return plannedAfresh_; }
   // The last plan was refused because the target's file system has too
-  // little free space left for the file.
+  // little free space left for the file, or is smaller than the file.
   bool lackedRoom() const { return lackedRoom_; }
 
   // Redirects the size probe follows before it gives up.

@@ -28,7 +28,11 @@ CDownloader::~CDownloader() {
 }
 
 errorcode CDownloader::downloadInit() {
-  if (threads.createThreads(threadCount) == 0) return EC_OPEN_FILE_FAIL;
+  if (threads.createThreads(threadCount) == 0) {
+    const int error = threads.targetOpenError();
+    LOG(INFO) << " [Error]: Cannot open " << localPath << ": " << std::strerror(error) << " (errno " << error << ")";
+    return EC_OPEN_FILE_FAIL;
+  }
   const errorcode result = tasks.loadDownloadTask();
   if (result != EC_SUCCESS) {
     LOG(INFO) << " [Error]: error to loadDownloadTask";
