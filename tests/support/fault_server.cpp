@@ -34,6 +34,7 @@ const char* reasonPhrase(int status) {
   case 403: return "Forbidden";
   case 404: return "Not Found";
   case 416: return "Range Not Satisfiable";
+  case 429: return "Too Many Requests";
   case 500: return "Internal Server Error";
   case 502: return "Bad Gateway";
   case 503: return "Service Unavailable";
@@ -413,6 +414,7 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
       break;
     }
   }
+  if (isGet && listedStatus == 0 && plan.refuseGetsWith != 0) listedStatus = plan.refuseGetsWith;
   if (isHead && headsFailed_ < plan.failedHeads) {
     ++headsFailed_;
     listedStatus = 503;
@@ -486,6 +488,7 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
   }
   if (framing == FaultPlan::Framing::chunked) answer.page = inChunks(answer.page);
 
+  log_.back().status = status;
   answer.head = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
   answer.head += "Server: zk-fault\r\n";
   answer.head += fileBody ? "Content-Type: application/octet-stream\r\n" : "Content-Type: text/html\r\n";
@@ -496,6 +499,9 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
     answer.head += "Content-Length: " + std::to_string(contentLength) + "\r\n";
   }
   if ((status == 200 || status == 206) && plan.acceptRangesHeader) answer.head += "Accept-Ranges: bytes\r\n";
+  if ((status == 429 || status == 503) && !plan.retryAfter.empty()) {
+    answer.head += "Retry-After: " + plan.retryAfter + "\r\n";
+  }
   answer.head += extraHeaders;
   answer.head += "Connection: close\r\n\r\n";
   return answer;

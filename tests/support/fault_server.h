@@ -121,12 +121,21 @@ struct FaultPlan {
   // unlimited).
   std::size_t chunkSize = 16 * 1024;
   std::int64_t bytesPerSecond = 0;
+
+  // Answer every GET with this status and a small page (0: none), as an
+  // overloaded server, or one that limits its clients, refuses them; the
+  // ranges of statusForRanges keep their own answers.
+  int refuseGetsWith = 0;
+  // The value of a Retry-After header on every 429 and 503 answer (empty:
+  // none): seconds ("5") or an HTTP date.
+  std::string retryAfter{};
 };
 
 struct RequestRecord {
   std::string method{};
   std::string path{};
   std::string range{}; // the Range header's value, empty without one
+  int status = 0;      // the status of the answer
 };
 
 class FaultServer {
