@@ -6,6 +6,7 @@
 // engine's traffic can be read off the test's output.
 #include <gtest/gtest.h>
 #include <iostream>
+#include <unistd.h>
 
 #include "field/field_run.h"
 
@@ -16,6 +17,7 @@ class FieldTable : public ::testing::TestWithParam<FieldRow> {};
 
 TEST_P(FieldTable, EndsAsTheRowSaysWithinItsRequestsAndTime) {
   const FieldRow& row = GetParam();
+  if (row.client.needsRoot && ::geteuid() != 0) GTEST_SKIP() << row.name << " mounts a file system, which needs root";
   FieldRun run(row);
   const FieldResult result = run.run();
   std::cout << "[field] " << row.name << " (" << row.what << "): " << result.summary() << std::endl;
