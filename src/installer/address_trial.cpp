@@ -115,7 +115,9 @@ TrialOutcome runAddressTrial(const std::vector<TrialCandidate>& candidates, int 
   for (size_t i = 0; i < runners.size(); ++i) {
     TrialResult& result = outcome.results[i];
     result.started = runners[i]->downloader != nullptr;
-    result.failedLocally = runners[i]->failedLocally;
+    // A disk that refused the trial's bytes is no fault of the candidate's.
+    const engine::CDownloader* downloader = runners[i]->downloader.get();
+    result.failedLocally = runners[i]->failedLocally || (downloader != nullptr && downloader->diskWriteError() != 0);
     const int64_t best = outcome.winner < 0 ? 0 : outcome.results[static_cast<size_t>(outcome.winner)].delivered;
     if (result.delivered > best) outcome.winner = static_cast<int>(i);
   }

@@ -55,8 +55,8 @@ struct TrialCandidate {
 
 struct TrialResult {
   bool started = false; // the size request succeeded and the download ran
-  // It could not start for a cause on this machine: the trial file could not
-  // be opened, or the disk has no room for the file.
+  // A cause on this machine stopped it: the trial file could not be opened
+  // or written, or the disk has no room for the file.
   bool failedLocally = false;
   int64_t delivered = 0; // bytes delivered when the trial was decided
 };

@@ -22,7 +22,11 @@ constexpr const char* kServerBlamed = "Failed to connect to the server";
 // over the folder its download goes to: zk-fetch's FILE's folder, the
 // installer's TMPDIR. The mount goes with the client.
 std::vector<std::string> onASmallTmpfs() {
-  return {"unshare", "--mount", "--", "sh", "-c",
+  return {"unshare",
+          "--mount",
+          "--",
+          "sh",
+          "-c",
           "for a; do case \"$a\" in TMPDIR=*) d=${a#TMPDIR=};; */download.bin) d=${a%/download.bin};; esac; done; "
           "mount -t tmpfs -o size=2m zk-small \"$d\" && exec \"$@\"",
           "sh"};
@@ -74,7 +78,9 @@ const FieldRows kLocal{{
      .what = "a 4 MiB setup program, the installer's TMPDIR on a tmpfs of 2 MiB",
      .server = {.path = "/lumivo/LumivoSetup.exe", .size = 4 * kFieldMiB},
      .client = {.program = FieldClient::Program::installer, .prefix = onASmallTmpfs(), .needsRoot = true},
-     .end = {.exitCode = 18, .texts = {"(exit code 18)", "The download could not be saved"}, .absentTexts = {kServerBlamed}},
+     .end = {.exitCode = 18,
+             .texts = {"(exit code 18)", "The download could not be saved"},
+             .absentTexts = {kServerBlamed}},
      .bounds = {.maxRequests = 1, .minRequests = 1, .maxRefused = 0, .maxClockSeconds = 60}},
     // Waited for as long as the installer waits for its own setup program
     // (122 s), then told: no request at all.
@@ -85,7 +91,8 @@ const FieldRows kLocal{{
                 .body = FieldServer::Body::fakeSetup},
      .client = {.program = FieldClient::Program::installer, .prepare = earlierSetupRunning(60)},
      .end = {.exitCode = 19,
-             .texts = {"(exit code 19)", "The setup program LumivoSetup5.0.0.0.exe of an earlier installation is still running",
+             .texts = {"(exit code 19)",
+                       "The setup program LumivoSetup5.0.0.0.exe of an earlier installation is still running",
                        "of an earlier run is still running (PID "},
              .absentTexts = {kServerBlamed}},
      .bounds = {.maxRequests = 0, .maxRefused = 0, .maxClockSeconds = 200, .minClockSeconds = 120}},
