@@ -2,8 +2,8 @@
 // line, the exit code of each box the installation raises, and the progress
 // shown on a terminal or written to a file.
 #include <cstdio>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
