@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <easylogging++.h>
 #include <sys/stat.h>
 
 #include "engine/http_header_text.h"
 #include "engine/libcurl_tool.h"
+#include "engine/retry_backoff.h"
 #include "engine/task_file.h"
+#include "platform/clock.h"
 #include "platform/disk_space.h"
 #include "platform/file_system.h"
 
@@ -16,12 +19,49 @@ namespace zk::engine {
 CDownloadTaskManager::CDownloadTaskManager(std::string url, std::string localPath_, std::string taskFilePath_)
     : taskFilePath(std::move(taskFilePath_)), remotePath(std::move(url)), localPath(std::move(localPath_)) {}
 
+namespace {
+
+// A failure that a later request may not meet: the server's own trouble, its
+// load, or a connection that did not get through.
+bool worthAskingAgain(const ServerAnswer& answer) {
+  if (answer.status >= 500 || answer.status == 429 || answer.status == 408) return true;
+  if (answer.status != 0) return false;
+  switch (answer.result) {
+  case CURLE_COULDNT_CONNECT:
+  case CURLE_OPERATION_TIMEDOUT:
+  case CURLE_GOT_NOTHING:
+  case CURLE_SEND_ERROR:
+  case CURLE_RECV_ERROR:
+  case CURLE_PARTIAL_FILE: return true;
+  default: return false;
+  }
+}
+
+} // namespace
+
 int64_t CDownloadTaskManager::getContentLength() {
+  auto& clock = zk::platform::clock();
+  const uint32_t began = clock.tickCount();
+  RetryBackoff backoff(began);
+  for (;;) {
+    ServerAnswer answer;
+    const int64_t length = probeContentLength(answer);
+    if (length > 0) return length;
+    probeFailure_ = answer;
+    if (!worthAskingAgain(answer)) return 0;
+    const uint32_t wait = backoff.failed(answer.retryAfterMs);
+    if (clock.tickCount() - began + wait > probeRetryMs_) return 0;
+    LOG(INFO) << " Size request answered " << answer.describe() << ", asked again in " << wait << " ms";
+    clock.sleep(wait);
+  }
+}
+
+int64_t CDownloadTaskManager::probeContentLength(ServerAnswer& answer) {
   CLibcurlTool tool;
   std::string header;
   int64_t length = 0;
   for (int hop = 0;; ++hop) {
-    tool.getHttpHeader(remotePath, header);
+    answer.result = tool.getHttpHeader(remotePath, header);
     const auto location = http::headerValue(header, "Location");
     if (!location) break;
     const std::string next = http::resolveLocation(remotePath, *location);
@@ -35,6 +75,10 @@ int64_t CDownloadTaskManager::getContentLength() {
   // Only a successful answer announces the size of the content; the size of
   // an error page is not.
   const int status = http::statusCode(header);
+  answer.status = status;
+  if (const auto wait = http::headerValue(header, "Retry-After")) {
+    answer.retryAfterMs = retryAfterMs(*wait, std::time(nullptr));
+  }
   if (status >= 200 && status < 300) length = http::announcedSize(header);
   LOG(INFO) << " Get Contentlength = " << length;
   return length;
@@ -73,11 +117,14 @@ errorcode CDownloadTaskManager::generateDownloadTask() {
   // elsewhere. Larger than every file system here, it is the server's
   // error.
   lackedRoom_ = false;
+  roomShortfall_.clear();
   if (const auto room = roomForTarget(); room && length > room->free) {
     lackedRoom_ = length <= room->largest;
-    LOG(INFO) << " [Error]: Content length " << length << " exceeds the free space " << room->free
-              << (length > room->capacity ? " and the size " + std::to_string(room->capacity) + " of the file system"
-                                          : std::string());
+    roomShortfall_ = "Content length " + std::to_string(length) + " exceeds the free space " +
+                     std::to_string(room->free) +
+                     (length > room->capacity ? " and the size " + std::to_string(room->capacity) + " of the file system"
+                                              : std::string());
+    LOG(INFO) << " [Error]: " << roomShortfall_;
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
   contentLength = length;
@@ -183,10 +230,10 @@ errorcode CDownloadTaskManager::parseTaskFile() {
 
 errorcode CDownloadTaskManager::checkDownloadTask() {
   // A request that brings no size says nothing about the file: it is asked
-  // once more, as planning afresh would, before the resume state counts as
-  // out of date.
+  // once more (unless the probe asks again by itself), as planning afresh
+  // would, before the resume state counts as out of date.
   int64_t probed = getContentLength();
-  if (probed == 0) probed = getContentLength();
+  if (probed == 0 && probeRetryMs_ == 0) probed = getContentLength();
   if (probed == 0) return EC_GET_CONTENT_LENGTH_FAIL;
   if (probed != contentLength) return EC_CONTENT_LENGTH_CHANGED;
   // The numbers come from a file that may have been edited by hand: each

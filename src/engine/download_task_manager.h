@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/server_answer.h"
 #include "engine/task_file.h"
 #include "engine/task_manager.h"
 
@@ -20,8 +21,15 @@ public:
   CDownloadTaskManager(std::string url, std::string localPath, std::string taskFilePath);
 
   // The size the server announces for remotePath, following redirects (and
-  // moving remotePath along them); 0 when no size could be read.
+  // moving remotePath along them); 0 when no size could be read. A server
+  // that fails the request (5xx, 429, no answer) is asked again after a
+  // back-off, for at most the probe retry time.
   int64_t getContentLength();
+  // How long getContentLength goes on asking such a server, in clock
+  // milliseconds; 0 (the default): it asks once.
+  void setProbeRetryTime(uint32_t ms) { probeRetryMs_ = ms; }
+  // The answer to the last size request that brought no size.
+  const ServerAnswer& lastProbeFailure() const { return probeFailure_; }
   // Plans the segments; EC_GET_CONTENT_LENGTH_FAIL also when the size is
   // more than the target's file system has room for, free or in all
   // (lackedRoom tells that case from a size that no file system of the
@@ -57,6 +65,9 @@ public:
   // little free space left for the file, or is smaller than the file while
   // another file system of the machine is not.
   bool lackedRoom() const { return lackedRoom_; }
+  // Why the last plan was refused for its size ("Content length N exceeds
+  // the free space M ..."); empty when it was not.
+  const std::string& roomShortfall() const { return roomShortfall_; }
 
   // Redirects the size probe follows before it gives up.
   static constexpr int kMaxRedirects = 10;
@@ -70,6 +81,8 @@ private:
     int64_t largest = 0;
   };
   std::optional<Room> roomForTarget() const;
+  // One size request, following redirects; answer tells how it went.
+  int64_t probeContentLength(ServerAnswer& answer);
 
   std::string taskFilePath;
   std::string remotePath;
@@ -78,6 +91,9 @@ private:
   int64_t downloadTime = 0;
   bool plannedAfresh_ = false;
   bool lackedRoom_ = false;
+  std::string roomShortfall_;
+  uint32_t probeRetryMs_ = 0;
+  ServerAnswer probeFailure_;
 };
 
 } // namespace zk::engine

@@ -24,7 +24,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
+#include "engine/connection_slots.h"
 #include "engine/download_task_manager.h"
 #include "engine/download_thread_manager.h"
 #include "engine/task_file_saver.h"
@@ -71,11 +74,19 @@ public:
   // something else in its place, a read-only or full file system), or its
   // file system has no room for the file.
   bool failedLocally() const { return threads.targetOpenError() != 0 || tasks.lackedRoom(); }
+  // What failedLocally found, in words for the user; empty when it is false.
+  std::string localFailure() const;
   bool isWorkStarted() const { return workStarted.load(); }
   // The control thread has saved the task file for the last time and ended
   // (waitForControlThread then returns at once).
   bool hasControlThreadEnded() const { return controlEnded.load(); }
   DownloadInfo getDownloadInfo() const;
+  // The answer to the last request that brought nothing (status 0 and
+  // CURLE_OK before any).
+  ServerAnswer lastFailedAnswer() const;
+  // Before downloadInit: how long the size probe goes on asking a server
+  // that fails it (download_task_manager.h); 0, the default, asks once.
+  void setProbeRetryTime(uint32_t ms) { tasks.setProbeRetryTime(ms); }
   // The table; its lists may be read only before start or after the control
   // thread has ended. contentLength and the number of tasks are fixed by
   // downloadInit.
@@ -85,8 +96,11 @@ public:
 private:
   int downloaderThread();
   // Hands runs of waiting tasks to the idle workers, then splits the runs in
-  // flight for the workers still idle.
+  // flight for the workers still idle, as long as a connection slot is free.
   void dispatchWork();
+  // Frees the slots of the workers whose attempts have ended and puts the
+  // segments those attempts got nothing for on their back-off.
+  void reviewEndedAttempts(const std::vector<CThread*>& ended);
   // Saves the task file; at the progress steps without waiting for the
   // write (the saver thread does it), on the way out before returning.
   enum class SaveMode { inBackground, beforeReturning };
@@ -101,7 +115,12 @@ private:
   std::atomic<bool> workStarted{false};
   std::atomic<bool> controlEnded{false};
   mutable std::mutex infoLock;
-  DownloadInfo info; // guarded by infoLock
+  DownloadInfo info;        // guarded by infoLock
+  ServerAnswer lastFailure; // guarded by infoLock
+  // The control thread's: the connections in use, and which slot each busy
+  // worker's attempt holds.
+  ConnectionSlots slots;
+  std::unordered_map<const CThread*, int> slotOf;
   CDownloadTaskManager tasks;
   CDownloadThreadManager threads;
   // Last: its thread uses the table's path and the pool's target file.

@@ -30,6 +30,8 @@ void SegmentWriter::startAnswer(int status) {
   bodyOffset_ = -1;
   answerEnd_ = 0;
   rejected_ = false;
+  retryAfter_.clear();
+  refusedBecause_.clear();
 }
 
 void SegmentWriter::end() {
@@ -57,6 +59,8 @@ void SegmentWriter::onHeaderLine(std::string_view line) {
   } else if (const auto transfer = http::headerValue(line, "Transfer-Encoding")) {
     if (http::namesEncoding(*transfer)) encoding_ = *transfer;
     chunked_ = chunked_ || http::namesChunked(*transfer);
+  } else if (const auto wait = http::headerValue(line, "Retry-After")) {
+    retryAfter_ = *wait;
   }
 }
 
@@ -94,6 +98,8 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
   if (bodyOffset_ < 0) {
     if (const std::string reason = unusableBecause(); !reason.empty()) {
       rejected_ = true;
+      // An error status says enough by itself.
+      if (status_ == 200 || status_ == 206) refusedBecause_ = reason;
       LOG(INFO) << " Unusable answer for task " << task_->TaskId << ": " << reason;
       return 0;
     }

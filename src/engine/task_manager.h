@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,9 @@ public:
   bool hasUnfinishedTask() const;
   bool allTasksFinished() const;
   // Puts every active task that is neither finished nor running back at the
-  // end of the waiting list, in list order.
-  void requeueTasks();
+  // end of the waiting list, in list order; a task for which heldBack is
+  // true stays active until a later call.
+  void requeueTasks(const std::function<bool(const DownloadTask&)>& heldBack = {});
   // Sum over all tasks of (DownloadedPos - StartPos + 1).
   int64_t getDownloadedSize() const;
   int32_t getRequestTimes() const;

@@ -85,6 +85,9 @@ TEST(DiskFailure, AFileThatCannotBeOpenedIsToldBeforeAnyRequest) {
         << zk::test::readFile(out.file("output.txt"));
     EXPECT_NE(zk::test::readFile(log).find(" [Error]: Cannot open " + c.target + ": " + c.reason), std::string::npos)
         << zk::test::readFile(log);
+    EXPECT_NE(zk::test::readFile(out.file("output.txt")).find("zk-fetch: cannot open " + c.target + ": " + c.reason),
+              std::string::npos)
+        << zk::test::readFile(out.file("output.txt"));
     EXPECT_EQ(server.getRequests(), before);
   }
 }
