@@ -120,10 +120,10 @@ errorcode CDownloadTaskManager::generateDownloadTask() {
   roomShortfall_.clear();
   if (const auto room = roomForTarget(); room && length > room->free) {
     lackedRoom_ = length <= room->largest;
-    roomShortfall_ = "Content length " + std::to_string(length) + " exceeds the free space " +
-                     std::to_string(room->free) +
-                     (length > room->capacity ? " and the size " + std::to_string(room->capacity) + " of the file system"
-                                              : std::string());
+    roomShortfall_ =
+        "Content length " + std::to_string(length) + " exceeds the free space " + std::to_string(room->free) +
+        (length > room->capacity ? " and the size " + std::to_string(room->capacity) + " of the file system"
+                                 : std::string());
     LOG(INFO) << " [Error]: " << roomShortfall_;
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
