@@ -11,7 +11,8 @@
 // Exit codes: 0 complete (and the MD5 matched), 1 could not start or stopped
 // short, 2 no network connection, 3 no progress for 30 s, 4 too many requests
 // on a content-delivery address, 5 MD5 mismatch, 6 the MD5 check failed,
-// 7 FILE could not be written (disk full, I/O error), 8 the signature is
+// 7 FILE could not be opened or written (disk full or too small for it, I/O
+// error, no permission, something else in its place), 8 the signature is
 // missing, unreadable or wrong, 64 wrong usage (an unusable --sig-key file
 // included). Every run after an interruption resumes.
 #include <algorithm>
@@ -160,8 +161,9 @@ int main(int argc, char** argv) {
   zk::report::setEventSink(nullptr);
   if (result == engine::CDownLoadImpl::kDiskWriteFailed) {
     std::fprintf(stderr,
-                 "zk-fetch: cannot write %s: the disk is full or failing (the log names the error); "
-                 "run again once it can be written to resume\n",
+                 "zk-fetch: cannot write %s: the disk is full, too small for the file or failing, or the file "
+                 "cannot be opened for writing (the log names the error); run again once it can be written to "
+                 "resume\n",
                  options.file.c_str());
   }
   if (result != engine::CDownLoadImpl::kComplete) return exitCodeFor(result);

@@ -63,8 +63,12 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   // stall watchdog would wait for a download.
   downloader.setProbeRetryTime(kStallLimitMs);
   if (downloader.downloadInit() != EC_SUCCESS) {
-    // A disk too full for the file is the user's to mend, not the server's.
-    if (downloader.taskManager().lackedRoom()) return stopWith(downloader, kDiskWriteFailed);
+    // A file that cannot be opened, or a disk with no room for it, is the
+    // user's to mend, not the server's.
+    if (downloader.failedLocally()) {
+      reason = downloader.localFailure();
+      return stopWith(downloader, kDiskWriteFailed);
+    }
     const std::string answer = downloader.taskManager().lastProbeFailure().describe();
     if (!answer.empty()) {
       reason = "no size; the server's last answer to the size request: " + answer;

@@ -21,9 +21,10 @@ public:
     kNoNetwork = -2,       // the system reports no network connection
     kStalled = -3,         // the downloaded byte count did not grow (by 1 KiB/s) for 30 s
     kTooManyRequests = -4, // content-delivery address, more than 3 requests per segment
-    // The target file could not be written (disk full, I/O error), or its
-    // file system has too little free space for it. Not -5, which the
-    // install flow reports for an MD5 mismatch.
+    // The target file could not be opened or written (disk full, I/O
+    // error, no permission, something else in its place), or its file
+    // system has too little room for it. Not -5, which the install flow
+    // reports for an MD5 mismatch.
     kDiskWriteFailed = -6,
   };
 
@@ -41,8 +42,9 @@ public:
   // installer always uses kWorkers; tools may choose another count. A
   // download that ends short of the file leaves in why (when given) what
   // went wrong as the server showed it ("no progress for 30 s; the
-  // server's last answer: 503, Retry-After 120 s"), empty when nothing
-  // more is known than the result.
+  // server's last answer: 503, Retry-After 120 s"), or the cause on this
+  // machine ("cannot open FILE: Text file busy"), empty when nothing more
+  // is known than the result.
   int SuperDownloadFile(const std::string& url, const std::string& localPath, int workers = kWorkers,
                         std::string* why = nullptr);
   int checkMD5(const std::string& path, const std::string& expectedMd5, const std::string& expectedMd5Extra,

@@ -1,6 +1,7 @@
 #include "engine/download_task_manager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <easylogging++.h>
 #include <sys/stat.h>
@@ -83,8 +84,9 @@ int64_t CDownloadTaskManager::probeContentLength(ServerAnswer& answer) {
 }
 
 // Bytes the target may grow to: the free space of its file system plus what
-// it holds now (a fresh plan starts it again), and the file system's size;
-// nothing when unmeasurable.
+// it holds now (a fresh plan starts it again), the file system's size, and
+// the largest size of the file systems it could go to instead; nothing when
+// unmeasurable.
 std::optional<CDownloadTaskManager::Room> CDownloadTaskManager::roomForTarget() const {
   const auto slash = localPath.find_last_of('/');
   const auto space = zk::platform::diskSpace(slash == std::string::npos ? "." : localPath.substr(0, slash + 1));
@@ -92,7 +94,12 @@ std::optional<CDownloadTaskManager::Room> CDownloadTaskManager::roomForTarget() 
   struct stat info {};
   const int64_t held = ::stat(localPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
   const auto bounded = [](uint64_t bytes) { return static_cast<int64_t>(std::min<uint64_t>(bytes, INT64_MAX / 2)); };
-  return Room{bounded(space->available) + held, bounded(space->capacity)};
+  uint64_t largest = space->capacity;
+  const char* home = std::getenv("HOME");
+  for (const std::string& other : {std::string("/"), std::string(home != nullptr ? home : "/")}) {
+    if (const auto elsewhere = zk::platform::diskSpace(other)) largest = std::max(largest, elsewhere->capacity);
+  }
+  return Room{bounded(space->available) + held, bounded(space->capacity), bounded(largest)};
 }
 
 errorcode CDownloadTaskManager::generateDownloadTask() {
@@ -103,13 +110,20 @@ errorcode CDownloadTaskManager::generateDownloadTask() {
   }
   // The size comes from a header, which may name any number: one that the
   // disk cannot hold is refused before a segment is planned for it. Larger
-  // than the whole file system, it is the server's error; larger than what
-  // is free, the disk is too full, which the user can mend.
+  // than what is free, or than the whole file system (a small /tmp) while
+  // another file system here would hold it, it is the disk that has no
+  // room, which the user can mend by freeing space or downloading
+  // elsewhere. Larger than every file system here, it is the server's
+  // error.
   lackedRoom_ = false;
+  roomShortfall_.clear();
   if (const auto room = roomForTarget(); room && length > room->free) {
-    lackedRoom_ = length <= room->capacity;
-    LOG(INFO) << " [Error]: Content length " << length << " exceeds the free space " << room->free
-              << (lackedRoom_ ? "" : " and the size of the file system");
+    lackedRoom_ = length <= room->largest;
+    roomShortfall_ =
+        "Content length " + std::to_string(length) + " exceeds the free space " + std::to_string(room->free) +
+        (length > room->capacity ? " and the size " + std::to_string(room->capacity) + " of the file system"
+                                 : std::string());
+    LOG(INFO) << " [Error]: " << roomShortfall_;
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
   contentLength = length;

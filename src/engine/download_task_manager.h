@@ -31,9 +31,9 @@ public:
   // The answer to the last size request that brought no size.
   const ServerAnswer& lastProbeFailure() const { return probeFailure_; }
   // Plans the segments; EC_GET_CONTENT_LENGTH_FAIL also when the size is
-  // more than the target's file system has room for (lackedRoom tells that
-  // case from a size no such file system could hold, which is the server's
-  // error).
+  // more than the target's file system has room for, free or in all
+  // (lackedRoom tells that case from a size that no file system of the
+  // machine could hold, which is the server's error).
   errorcode generateDownloadTask();
   // Resumes from the task file when it is valid, else plans afresh. Resumed
   // tasks ask remotePath (after the probe's redirects), not the address the
@@ -62,8 +62,12 @@ public:
   // The last load planned the segments afresh instead of resuming.
   bool plannedAfresh() const { return plannedAfresh_; }
   // The last plan was refused because the target's file system has too
-  // little free space left for the file.
+  // little free space left for the file, or is smaller than the file while
+  // another file system of the machine is not.
   bool lackedRoom() const { return lackedRoom_; }
+  // Why the last plan was refused for its size ("Content length N exceeds
+  // the free space M ..."); empty when it was not.
+  const std::string& roomShortfall() const { return roomShortfall_; }
 
   // Redirects the size probe follows before it gives up.
   static constexpr int kMaxRedirects = 10;
@@ -72,6 +76,9 @@ private:
   struct Room {
     int64_t free = 0;     // what the target may grow to now
     int64_t capacity = 0; // what it could grow to on an empty file system
+    // The largest file system the download could go to instead: the
+    // target's, the root's or the home folder's.
+    int64_t largest = 0;
   };
   std::optional<Room> roomForTarget() const;
   // One size request, following redirects; answer tells how it went.
@@ -84,6 +91,7 @@ private:
   int64_t downloadTime = 0;
   bool plannedAfresh_ = false;
   bool lackedRoom_ = false;
+  std::string roomShortfall_;
   uint32_t probeRetryMs_ = 0;
   ServerAnswer probeFailure_;
 };

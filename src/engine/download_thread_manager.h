@@ -26,6 +26,9 @@ public:
   bool syncTargetFile();
   // Empties the target file; used when a download is planned afresh.
   bool truncateTargetFile();
+  // The errno of the target file's failed open (createThreads made no
+  // workers); 0 when it opened.
+  int targetOpenError() const { return file.openError(); }
   // The errno of the first write the target file refused; 0 if none.
   int targetWriteError() const { return file.writeError(); }
   // Ends every running attempt at its next chunk of data instead of letting

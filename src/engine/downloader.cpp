@@ -27,8 +27,19 @@ CDownloader::~CDownloader() {
   waitForControlThread();
 }
 
+std::string CDownloader::localFailure() const {
+  if (const int error = threads.targetOpenError(); error != 0) {
+    return "cannot open " + localPath + ": " + std::strerror(error);
+  }
+  return tasks.lackedRoom() ? tasks.roomShortfall() : std::string();
+}
+
 errorcode CDownloader::downloadInit() {
-  if (threads.createThreads(threadCount) == 0) return EC_OPEN_FILE_FAIL;
+  if (threads.createThreads(threadCount) == 0) {
+    const int error = threads.targetOpenError();
+    LOG(INFO) << " [Error]: Cannot open " << localPath << ": " << std::strerror(error) << " (errno " << error << ")";
+    return EC_OPEN_FILE_FAIL;
+  }
   const errorcode result = tasks.loadDownloadTask();
   if (result != EC_SUCCESS) {
     LOG(INFO) << " [Error]: error to loadDownloadTask";

@@ -69,6 +69,13 @@ public:
   // The errno of the first write the target file refused (disk full, I/O
   // error), which stops the download; 0 if none.
   int diskWriteError() const { return threads.targetWriteError(); }
+  // downloadInit failed for a cause on this machine, not at the server: the
+  // target file could not be opened (a running program, no permission,
+  // something else in its place, a read-only or full file system), or its
+  // file system has no room for the file.
+  bool failedLocally() const { return threads.targetOpenError() != 0 || tasks.lackedRoom(); }
+  // What failedLocally found, in words for the user; empty when it is false.
+  std::string localFailure() const;
   bool isWorkStarted() const { return workStarted.load(); }
   // The control thread has saved the task file for the last time and ended
   // (waitForControlThread then returns at once).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <easylogging++.h>
 
+#include "engine/digest_text.h"
 #include "engine/download_impl.h"
 #include "engine/md5_digest.h"
 #include "platform/file_system.h"
@@ -25,7 +26,9 @@ int CDownLoadImpl::checkMD5(const std::string& path, const std::string& expected
   LOG(INFO) << " MD5 hash of file " << path << " is " << md5.digest;
   // The record tells a later run which version this download belongs to.
   zk::platform::writeFileAtomically(path + ".db", versionText + "###" + md5.digest);
-  return (md5.digest == expectedMd5 || md5.digest == expectedMd5Extra) ? 1 : 0;
+  // The record keeps the engine's lower case; the expected values may be
+  // written in either.
+  return (sameDigest(md5.digest, expectedMd5) || sameDigest(md5.digest, expectedMd5Extra)) ? 1 : 0;
 }
 
 } // namespace zk::engine

@@ -12,7 +12,10 @@ bool TargetFile::open(const std::string& path) {
   fd_.reset();
   // Whoever placed a link or a special file at the path chose where the
   // bytes would go: open neither, so that the download fails instead.
+  errno = 0;
   fd_ = zk::platform::openRegularFile(path, O_RDWR | O_CREAT, 0644);
+  // A special file opens, and is refused afterwards without an errno.
+  openError_ = fd_.valid() ? 0 : (errno != 0 ? errno : EINVAL);
   return fd_.valid();
 }
 

@@ -26,6 +26,9 @@ public:
   // through it).
   bool open(const std::string& path);
   bool isOpen() const { return fd_.valid(); }
+  // The errno of the last open that failed (EINVAL for a path that names no
+  // regular file); 0 after one that succeeded.
+  int openError() const { return openError_; }
   // Writes size bytes at offset; returns how many were written.
   size_t writeAt(int64_t offset, const char* data, size_t size);
   // The errno of the first write the file did not take whole (ENOSPC,
@@ -38,6 +41,7 @@ public:
 
 private:
   zk::platform::UniqueFd fd_;
+  int openError_ = 0; // set by open, before the workers start
   std::atomic<int> writeError_{0};
 };
 

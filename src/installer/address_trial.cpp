@@ -21,7 +21,7 @@ struct Runner {
   // trial's thread only after that.
   std::unique_ptr<engine::CDownloader> downloader;
   int64_t taskCount = 0;
-  bool lackedRoom = false;
+  bool failedLocally = false;
   std::atomic<int> phase{kStarting};
   std::thread starter;
 };
@@ -38,7 +38,7 @@ void start(Runner& runner, int workers) {
   deleteTrialFiles(candidate);
   auto downloader = std::make_unique<engine::CDownloader>(candidate.url, candidate.target, candidate.taskFile, workers);
   if (downloader->downloadInit() != engine::EC_SUCCESS) {
-    runner.lackedRoom = downloader->taskManager().lackedRoom();
+    runner.failedLocally = downloader->failedLocally();
     downloader->stop();
     downloader->waitForControlThread();
     downloader.reset();
@@ -115,7 +115,9 @@ TrialOutcome runAddressTrial(const std::vector<TrialCandidate>& candidates, int 
   for (size_t i = 0; i < runners.size(); ++i) {
     TrialResult& result = outcome.results[i];
     result.started = runners[i]->downloader != nullptr;
-    result.lackedRoom = runners[i]->lackedRoom;
+    // A disk that refused the trial's bytes is no fault of the candidate's.
+    const engine::CDownloader* downloader = runners[i]->downloader.get();
+    result.failedLocally = runners[i]->failedLocally || (downloader != nullptr && downloader->diskWriteError() != 0);
     const int64_t best = outcome.winner < 0 ? 0 : outcome.results[static_cast<size_t>(outcome.winner)].delivered;
     if (result.delivered > best) outcome.winner = static_cast<int>(i);
   }

@@ -54,9 +54,11 @@ struct TrialCandidate {
 };
 
 struct TrialResult {
-  bool started = false;    // the size request succeeded and the download ran
-  bool lackedRoom = false; // it could not start: the disk is too full for the file
-  int64_t delivered = 0;   // bytes delivered when the trial was decided
+  bool started = false; // the size request succeeded and the download ran
+  // A cause on this machine stopped it: the trial file could not be opened
+  // or written, or the disk has no room for the file.
+  bool failedLocally = false;
+  int64_t delivered = 0; // bytes delivered when the trial was decided
 };
 
 struct TrialOutcome {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/digest_text.h"
 #include "installer/configure.h"
 #include "installer/work_folder.h"
 #include "platform/file_system.h"
@@ -27,7 +28,9 @@ bool downloadPurposeMatches(const CWorkFolder& workFolder, const CConfigure& con
   std::string version;
   if (!std::getline(lines, version) || version != configuration.softwareVersion()) return false;
   for (std::string digest; std::getline(lines, digest);) {
-    if (!digest.empty() && (digest == configuration.md5() || digest == configuration.md5Extra())) return true;
+    if (engine::sameDigest(digest, configuration.md5()) || engine::sameDigest(digest, configuration.md5Extra())) {
+      return true;
+    }
   }
   return false;
 }

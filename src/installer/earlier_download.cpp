@@ -1,10 +1,10 @@
 #include "installer/earlier_download.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <vector>
 
+#include "engine/digest_text.h"
 #include "engine/task_file.h"
 #include "installer/configure.h"
 #include "installer/download_purpose.h"
@@ -24,11 +24,9 @@ constexpr size_t kRecordLimit = 4096;
 bool recordMatches(const std::string& line, const CConfigure& configuration) {
   const size_t separator = line.find("###");
   const std::string version = separator == std::string::npos ? std::string() : line.substr(0, separator);
-  std::string digest = separator == std::string::npos ? std::string() : line.substr(separator + 3);
+  const std::string digest = separator == std::string::npos ? std::string() : line.substr(separator + 3);
   if (version != configuration.softwareVersion()) return false;
-  std::transform(digest.begin(), digest.end(), digest.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return digest == configuration.md5() || digest == configuration.md5Extra();
+  return engine::sameDigest(digest, configuration.md5()) || engine::sameDigest(digest, configuration.md5Extra());
 }
 
 bool taskFileUsable(const std::string& taskFile, const std::string& setupFile) {

@@ -10,6 +10,7 @@
 #include "installer/configure.h"
 #include "installer/download_purpose.h"
 #include "installer/earlier_download.h"
+#include "installer/earlier_setup.h"
 #include "installer/elapsed_minutes.h"
 #include "installer/install_display.h"
 #include "installer/setup_command.h"
@@ -29,6 +30,9 @@ namespace {
 
 constexpr unsigned kPollMs = 1000;
 constexpr int kPollsBeforeTimeOut = 60;
+// The setup program's wait: its polls and the pauses between them until the
+// time-out.
+constexpr uint32_t kSetupWaitMs = 2 * (kPollsBeforeTimeOut + 1) * kPollMs;
 
 // The thank-you page's label per interface language (none for index 2).
 constexpr const char* kThankYouLabels[] = {"product_url_english", "product_url_japanese",  nullptr,
@@ -85,6 +89,13 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
     const std::string unusable = workFolder_.workFolderPathAsSet();
     LOG(INFO) << " [Error]: the work folder cannot be used: " << unusable;
     return failInstallation("Unknown", ui::MessageKind::workFolderUnusable, false, unusable);
+  }
+
+  // A setup program that an earlier run started may still run from the
+  // setup file, which then cannot be written: before any server is asked,
+  // it is waited for where the run may wait, or the user learns it.
+  if (!earlierSetupHasEnded(workFolder_.setupFilePath(), waitForEarlierSetup_ ? kSetupWaitMs : 0, kPollMs)) {
+    return failInstallation("SetupRunning", ui::MessageKind::setupStillRunning, false, workFolder_.getSetupFileName());
   }
 
   const std::string announced = sourceSelection_.getAnnouncedUrl();

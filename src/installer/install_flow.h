@@ -35,6 +35,12 @@ public:
   // outside 0..7); package: where the signing keys are looked for.
   int run(int thankYouLanguage, const kit::SkinPackage* package);
 
+  // A setup program of an earlier run that still runs from the setup file
+  // is waited for as long as this run's own would be (a run without a
+  // user, which nobody could tell), instead of being told at once. Set
+  // before run.
+  void setWaitForEarlierSetup(bool wait) { waitForEarlierSetup_ = wait; }
+
 private:
   // The finish page (endInstallation), after a failure's event, message box
   // and ShowInstallFailed (failInstallation, -1).
@@ -46,6 +52,7 @@ private:
   CConfigure& configuration_;
   const CWorkFolder& workFolder_;
   SourceSelection& sourceSelection_;
+  bool waitForEarlierSetup_ = false;
 };
 
 } // namespace zk::installer

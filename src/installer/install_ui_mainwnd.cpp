@@ -385,6 +385,7 @@ bool InstallUIMainWnd::writeUninstallValue(const std::string& name, const std::s
 
 int InstallUIMainWnd::InstallThreadFunc(InstallUIMainWnd* window) {
   window->installRunning_ = true;
+  window->installFlow_->setWaitForEarlierSetup(window->waitForEarlierSetup_);
   const int result = window->installFlow_->run(window->thankYouLanguage_, window->host().package());
   window->installResult_ = result;
   window->installRunning_ = false;

@@ -153,6 +153,10 @@ public:
   // An index outside 0..7 opens no thank-you page at the end (a run
   // without a user). Set before the installation starts.
   void setThankYouLanguage(int language) { thankYouLanguage_ = language; }
+  // A setup program of an earlier run that still runs is waited for instead
+  // of being told at once (a run without a user). Set before the
+  // installation starts.
+  void setWaitForEarlierSetup(bool wait) { waitForEarlierSetup_ = wait; }
   // Learns the kind of every message box just before it shows, on the
   // thread that raises it; a run without a user (the unattended mode) makes
   // its exit code of it. Set before the window is used.
@@ -201,7 +205,8 @@ private:
   unsigned slidePeriod_ = 3000;
   std::string installSubfolder_;
   int thankYouLanguage_ = 0;
-  std::string progressTemplate_; // main thread
+  bool waitForEarlierSetup_ = false; // set before the installation thread starts
+  std::string progressTemplate_;     // main thread
   std::string spaceNeedTemplate_;
   std::string spaceFreeTemplate_;
   std::string installFailedText_{kInstallFailedText}; // main thread

@@ -80,7 +80,7 @@ std::string SourceSelection::checkRemotePath(std::vector<std::string> candidates
   }
 
   int bestPosition = -1;
-  bool lackedRoom = false; // a candidate could not start: the disk is too full for the file
+  bool failedLocally = false; // a candidate could not start: the trial file or the disk
   if (eligible.size() == 1) {
     // Nothing to compare: the one address is the answer, and the download
     // itself finds out whether it delivers.
@@ -92,7 +92,7 @@ std::string SourceSelection::checkRemotePath(std::vector<std::string> candidates
     });
     for (size_t k = 0; k < eligible.size(); ++k) {
       const TrialResult& result = outcome.results[k];
-      lackedRoom = lackedRoom || result.lackedRoom;
+      failedLocally = failedLocally || result.failedLocally;
       if (result.started) LOG(INFO) << " UrlDownloaded " << eligible[k].position << " " << result.delivered;
     }
     if (outcome.winner >= 0) {
@@ -110,8 +110,8 @@ std::string SourceSelection::checkRemotePath(std::vector<std::string> candidates
     return candidates[static_cast<size_t>(bestPosition)];
   }
   LOG(INFO) << " checkRemotePath fail: " << -1;
-  // No server is to blame when the disk has no room for the file.
-  display_.ShowMessageBox(lackedRoom ? ui::MessageKind::diskWriteFailed : ui::MessageKind::noDownloadAddress, {});
+  // No server is to blame when the file cannot be stored here.
+  display_.ShowMessageBox(failedLocally ? ui::MessageKind::diskWriteFailed : ui::MessageKind::noDownloadAddress, {});
   return {};
 }
 

@@ -30,7 +30,11 @@ constexpr std::array kExits{
     entry(UnattendedExit::workFolderFailed, "the work folder in the temporary folder could not be made"),
     entry(UnattendedExit::setupFailed, "the setup program ended with an error; nothing was installed"),
     entry(UnattendedExit::diskWriteFailed,
-          "the download could not be written (disk full or failing, result -6); run again to resume"),
+          "the download could not be stored (the disk is full, too small or failing, or the setup file cannot be "
+          "written; result -6); run again to resume"),
+    entry(UnattendedExit::setupStillRunning,
+          "the setup program of an earlier run is still running, so its file cannot be written; "
+          "let it finish (or end it), then run again"),
     entry(UnattendedExit::terminated, "ended by SIGTERM"),
 };
 
@@ -47,6 +51,7 @@ constexpr LabelExit kLabels[] = {
     {"-5", UnattendedExit::md5Mismatch},
     {"-6", UnattendedExit::diskWriteFailed},
     {"Unknown", UnattendedExit::workFolderFailed},
+    {"SetupRunning", UnattendedExit::setupStillRunning},
 };
 
 } // namespace
@@ -79,6 +84,7 @@ std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::strin
   case ui::MessageKind::diskWriteFailed: return UnattendedExit::diskWriteFailed;
   case ui::MessageKind::workFolderUnusable: return UnattendedExit::workFolderFailed;
   case ui::MessageKind::setupFailed: return UnattendedExit::setupFailed;
+  case ui::MessageKind::setupStillRunning: return UnattendedExit::setupStillRunning;
   case ui::MessageKind::cancelInstall: return std::nullopt;
   }
   return std::nullopt;

@@ -32,6 +32,7 @@ enum class UnattendedExit : int {
   workFolderFailed = 16,     // "Unknown", kind 13
   setupFailed = 17,          // the setup program ended with an error, kind 14
   diskWriteFailed = 18,      // -6, kind 12
+  setupStillRunning = 19,    // "SetupRunning", kind 15
   terminated = 143,          // SIGTERM
 };
 
@@ -42,8 +43,8 @@ std::span<const platform::UsageExitCode> unattendedExitTable();
 std::string_view unattendedExitMeaning(UnattendedExit code);
 
 // The code of a failure the installation shows in a message box: its
-// "DownloaderFailed" label decides when it has one ("-1" to "-5",
-// "Unknown"), else the box's kind. nullopt for a box that reports no
+// "DownloaderFailed" label decides when it has one ("-1" to "-6",
+// "Unknown", "SetupRunning"), else the box's kind. nullopt for a box that reports no
 // failure (the close question, an unknown kind or label).
 std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::string_view failureLabel);
 

@@ -101,6 +101,9 @@ bool UnattendedInstall::open(kit::HeadlessHost& host, InstallUIMainWnd& window) 
     return false;
   }
   window.setThankYouLanguage(kNoThankYouPage);
+  // Nobody could be told that an earlier run's setup program still runs:
+  // the run waits for it as long as for its own.
+  window.setWaitForEarlierSetup(true);
   if (!arguments_.language.empty()) {
     // Chosen in the list, as a user would: the texts follow the choice.
     const int index = languageIndexOf(arguments_.language);

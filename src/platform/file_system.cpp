@@ -47,6 +47,14 @@ bool deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ||
 
 bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+bool isRunningProgram(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  // Opened without O_TRUNC and closed at once: nothing of the file changes.
+  const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  return !fd.valid() && errno == ETXTBSY;
+}
+
 UniqueFd openRegularFile(const std::string& path, int flags, mode_t mode) {
   // O_NONBLOCK: opening a FIFO placed at the path must not hang; the check
   // below refuses it (and any other special file) afterwards.

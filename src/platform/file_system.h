@@ -20,6 +20,11 @@ bool deleteFile(const std::string& path);
 
 bool fileExists(const std::string& path);
 
+// True when path names a regular file that holds a running program: the
+// system refuses to open it for writing (ETXTBSY). False for a missing file
+// and for anything but a regular file (nothing else is opened).
+bool isRunningProgram(const std::string& path);
+
 // A descriptor (close-on-exec) for the regular file at path, opened with
 // flags (and mode when they create it); none (not valid) when it cannot be
 // opened or path names a symbolic link or anything but a regular file, so

@@ -47,19 +47,45 @@ std::string processFileName(pid_t pid) {
   return lastComponent(path);
 }
 
-std::optional<std::vector<ProcessEntry>> runningProcesses() {
+namespace {
+
+// Calls each with the PID of every process in /proc; false when /proc
+// cannot be read.
+template <class Each> bool forEachProcess(Each each) {
   const std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
-  if (!proc) return std::nullopt;
-  std::vector<ProcessEntry> processes;
+  if (!proc) return false;
   while (const dirent* entry = ::readdir(proc.get())) {
     const std::string_view name = entry->d_name;
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
     if (error != std::errc() || end != name.data() + name.size() || pid <= 0) continue;
+    each(pid);
+  }
+  return true;
+}
+
+} // namespace
+
+std::optional<std::vector<ProcessEntry>> runningProcesses() {
+  std::vector<ProcessEntry> processes;
+  const bool read = forEachProcess([&processes](pid_t pid) {
     std::string file = processFileName(pid);
     if (!file.empty()) processes.push_back({pid, std::move(file)});
-  }
+  });
+  if (!read) return std::nullopt;
   return processes;
+}
+
+std::vector<pid_t> processesRunning(const std::string& path) {
+  std::vector<pid_t> pids;
+  forEachProcess([&](pid_t pid) {
+    // The link as the kernel gives it: one started from a file replaced
+    // since carries " (deleted)" and does not match.
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
+    if (length > 0 && std::string_view(target, static_cast<size_t>(length)) == path) pids.push_back(pid);
+  });
+  return pids;
 }
 
 } // namespace zk::platform

@@ -29,4 +29,10 @@ std::string processFileName(pid_t pid);
 // read are left out.
 std::optional<std::vector<ProcessEntry>> runningProcesses();
 
+// The processes whose executable is the file at path (an absolute, canonical
+// path), in /proc's order; not those started from a file that has been
+// replaced or deleted since. Only processes whose executable may be read
+// (this user's, or every one for root) are seen.
+std::vector<pid_t> processesRunning(const std::string& path);
+
 } // namespace zk::platform

@@ -23,12 +23,15 @@ constexpr MessageKindEntry kKinds[] = {
     {MessageKind::diskWriteFailed, kExclamationIcon, "DiskWriteFailDesText", "", "ConfirmText", "CancelText", true},
     {MessageKind::workFolderUnusable, kExclamationIcon, "WorkFolderFailDesText", "", "OkButtonText", "", true},
     {MessageKind::setupFailed, kExclamationIcon, "SetupFailDesText", "", "OkButtonText", "", true},
+    {MessageKind::setupStillRunning, kExclamationIcon, "SetupRunningDesText", "", "OkButtonText", "", true},
 };
 
 constexpr std::string_view kDetailPlaceholder = "%s";
 
 // The kinds whose describe text has a place for a name.
-bool namesSomething(MessageKind kind) { return kind == MessageKind::workFolderUnusable; }
+bool namesSomething(MessageKind kind) {
+  return kind == MessageKind::workFolderUnusable || kind == MessageKind::setupStillRunning;
+}
 
 // detail with a zero-width space after every "{", so that a folder named
 // like a markup tag ("{n}", "{c #ff0000}") shows as it is named.
@@ -73,7 +76,8 @@ MessageAction answerAction(MessageKind kind, MessageButton button) {
   case MessageKind::installFolderInvalid:
   case MessageKind::diskSpaceLow:
   case MessageKind::workFolderUnusable:
-  case MessageKind::setupFailed: return MessageAction::closeBox;
+  case MessageKind::setupFailed:
+  case MessageKind::setupStillRunning: return MessageAction::closeBox;
   }
   return MessageAction::closeBox;
 }

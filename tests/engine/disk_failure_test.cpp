@@ -1,9 +1,12 @@
 // A disk that refuses the download's bytes (full, or failing): the download
 // stops asking the server and says why, and once the disk takes bytes again
 // the next run resumes from what was stored.
+#include <filesystem>
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/fault_server.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -49,6 +52,43 @@ TEST(DiskFailure, ARefusedWriteStopsTheDownloadAndTheNextRunResumes) {
   for (size_t i = firstRun; i < requests.size(); ++i) {
     EXPECT_NE(requests[i].range, "bytes=0-1048575");
     EXPECT_NE(requests[i].range, "bytes=1048576-2097151");
+  }
+}
+
+// A FILE that cannot be opened for writing is told as a file that cannot be
+// written (exit 7), with the reason in the log, before the server is asked
+// for anything: never as a server that failed.
+TEST(DiskFailure, AFileThatCannotBeOpenedIsToldBeforeAnyRequest) {
+  zk::test::FaultServer server(zk::test::randomBytes(kMiB, 9));
+  zk::test::TempDir out;
+  const std::string program = out.file("running.exe");
+  ASSERT_TRUE(std::filesystem::copy_file("/bin/sleep", program));
+  zk::test::ChildProcess running({program, "60"});
+  ASSERT_TRUE(zk::test::eventually([&] { return zk::platform::isRunningProgram(program); }));
+  std::filesystem::create_directories(out.file("a folder"));
+
+  const struct {
+    const char* what;
+    std::string target;
+    const char* reason;
+  } cases[] = {
+      {"a folder in its place", out.file("a folder"), "Is a directory"},
+      {"a program running from it", program, "Text file busy"},
+      {"its folder missing", out.file("missing/f.bin"), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = out.file("fetch.log");
+    std::filesystem::remove(log);
+    const int before = server.getRequests();
+    EXPECT_EQ(zk::test::runProgram({ZK_FETCH_PATH, server.url(), c.target, "--log", log}, out.file("output.txt")), 7)
+        << zk::test::readFile(out.file("output.txt"));
+    EXPECT_NE(zk::test::readFile(log).find(" [Error]: Cannot open " + c.target + ": " + c.reason), std::string::npos)
+        << zk::test::readFile(log);
+    EXPECT_NE(zk::test::readFile(out.file("output.txt")).find("zk-fetch: cannot open " + c.target + ": " + c.reason),
+              std::string::npos)
+        << zk::test::readFile(out.file("output.txt"));
+    EXPECT_EQ(server.getRequests(), before);
   }
 }
 

@@ -103,7 +103,8 @@ TEST_F(FacadeTest, NoNetworkAndFailedStartAreReported) {
   }
 
   EXPECT_EQ(facade.SuperDownloadFile("http://127.0.0.1:1/f.exe", out.file("g")), CDownLoadImpl::kFailed);
-  EXPECT_EQ(facade.SuperDownloadFile(server.url(), out.file("no/such/folder/f")), CDownLoadImpl::kFailed);
+  // A target that cannot be opened is no failure of the server's.
+  EXPECT_EQ(facade.SuperDownloadFile(server.url(), out.file("no/such/folder/f")), CDownLoadImpl::kDiskWriteFailed);
   EXPECT_TRUE(events.events().empty());
 }
 

@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
 
-TEST(Md5Check, ComparesExactlyAndRecordsTheDigest) {
+// The digest text compares without regard to case (upper case is how many
+// tools print it); the record is always written in lower case.
+TEST(Md5Check, ComparesWithoutRegardToCaseAndRecordsTheDigestInLowerCase) {
   zk::test::TempDir dir;
   const std::string file = dir.file("setup.exe");
   ASSERT_TRUE(zk::platform::writeFileAtomically(file, ""));
@@ -27,9 +29,12 @@ TEST(Md5Check, ComparesExactlyAndRecordsTheDigest) {
   } cases[] = {
       {kEmptyMd5, "", 1},
       {"", kEmptyMd5, 1},
-      {"D41D8CD98F00B204E9800998ECF8427E", "", 0},
+      {"D41D8CD98F00B204E9800998ECF8427E", "", 1},
+      {"", "D41D8cd98f00b204e9800998ecf8427E", 1},
       {"", "", 0},
       {"00000000000000000000000000000000", "d41d8cd98f00b204e9800998ecf8427", 0},
+      {"D41D8CD98F00B204E9800998ECF8427", "D41D8CD98F00B204E9800998ECF8427EE", 0},
+      {" d41d8cd98f00b204e9800998ecf8427e", "d41d8cd98f00b204e9800998ecf8427e ", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(facade.checkMD5(file, c.md5, c.md5Extra, "5.0.0.0"), c.result) << c.md5 << " / " << c.md5Extra;
@@ -37,7 +42,7 @@ TEST(Md5Check, ComparesExactlyAndRecordsTheDigest) {
   }
 
   ASSERT_TRUE(zk::platform::writeFileAtomically(file, "The quick brown fox jumps over the lazy dog"));
-  EXPECT_EQ(facade.checkMD5(file, "9e107d9d372bb6826bd81d3542a419d6", "", "2.4"), 1);
+  EXPECT_EQ(facade.checkMD5(file, "9E107D9D372BB6826BD81D3542A419D6", "", "2.4"), 1);
   EXPECT_EQ(zk::test::readFile(file + ".db"), "2.4###9e107d9d372bb6826bd81d3542a419d6");
 }
 

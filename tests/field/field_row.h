@@ -69,6 +69,9 @@ struct FieldClient {
   std::function<void(FieldRun&)> prepare{};
   // Put before the program on its command line (a namespace of its own).
   std::vector<std::string> prefix{};
+  // The prefix mounts a file system: without root the row is skipped, and
+  // says why.
+  bool needsRoot = false;
 };
 
 struct FieldEnd {

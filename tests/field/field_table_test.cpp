@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "field/field_run.h"
@@ -28,6 +29,7 @@ std::vector<std::string> lastLines(const std::string& text, size_t count) {
 
 TEST_P(FieldTable, EndsAsTheRowSaysWithinItsRequestsAndTime) {
   const FieldRow& row = GetParam();
+  if (row.client.needsRoot && ::geteuid() != 0) GTEST_SKIP() << row.name << " mounts a file system, which needs root";
   FieldRun run(row);
   const FieldResult result = run.run();
   std::cout << "[field] " << row.name << " (" << row.what << "): " << result.summary() << std::endl;

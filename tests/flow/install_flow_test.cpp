@@ -15,6 +15,7 @@
 #include "kit/tab_layout.h"
 #include "platform/connectivity.h"
 #include "platform/file_system.h"
+#include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/fault_server.h"
 #include "support/scoped_env.h"
@@ -261,6 +262,41 @@ TEST_F(InstallFlow, ASetupProgramThatFailsIsToldAndLeavesTheFailedFinishPage) {
             std::vector<std::string>{"DownloaderInfo/InstallFailed/exit 1"});
   EXPECT_FALSE(productInstalled());
   EXPECT_EQ(openedPages(), "");
+}
+
+// The installer was ended while its setup program ran, which still runs from
+// the setup file: the next installation in the window tells the user at
+// once, naming the file, before any server is asked; the finish page shows
+// the failure. Once the program has ended, the next installation goes on.
+TEST_F(InstallFlow, ASetupProgramStillRunningFromAnEarlierRunIsToldBeforeAnyRequest) {
+  openWindow(servedProduct());
+  const std::string setupFile = window_->workFolder()->setupFilePath();
+  std::string folder;
+  ASSERT_TRUE(window_->workFolder()->createWorkFolder(folder));
+  std::filesystem::copy_file("/bin/sleep", setupFile);
+  auto earlier = std::make_unique<zk::test::ChildProcess>(std::vector<std::string>{setupFile, "120"});
+  ASSERT_TRUE(zk::test::eventually([&] { return zk::platform::isRunningProgram(setupFile); }));
+
+  EXPECT_EQ(runInstallation(), -1);
+  expectFailedEnd({15});
+  EXPECT_EQ(window_->messageDetails(), std::vector<std::string>{"LumivoSetup5.0.0.0.exe"});
+  EXPECT_EQ(events_.only(kFlowActions), (std::vector<std::string>{"DownloaderInfo/BeginDownload001/",
+                                                                  "DownloaderInfo00/DownloaderFailed/SetupRunning"}));
+  EXPECT_TRUE(nginx_->accessLog().empty()) << "a server was asked although nothing could be stored";
+  const std::string log = diagnosticLog();
+  EXPECT_NE(log.find(" [Error]: the setup program " + setupFile + " of an earlier run is still running (PID " +
+                     std::to_string(earlier->pid()) + "); its file cannot be written meanwhile"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(productInstalled());
+
+  earlier->stop(SIGKILL, std::chrono::seconds(5));
+  earlier.reset();
+  events_.clear();
+  openWindow(servedProduct());
+  EXPECT_EQ(runInstallation(), 0);
+  EXPECT_TRUE(window_->messageKinds().empty());
+  EXPECT_TRUE(productInstalled());
 }
 
 // The box names the folder that cannot be used (not the server): one that

@@ -4,6 +4,7 @@
 // four times on this machine; a product page may announce one more
 // candidate. The winner's trial bytes are carried over into the download.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
@@ -12,6 +13,7 @@
 #include "engine/task_file.h"
 #include "flow_fixture.h"
 #include "platform/clock.h"
+#include "support/file_size_limit.h"
 #include "support/scoped_seam.h"
 #include "support/test_files.h"
 
@@ -114,6 +116,34 @@ TEST_F(SourceSelection, NoCandidateThatDeliversGivesTheServerBoxAndNoAddress) {
   EXPECT_TRUE(events_.only({"UrlUsed"}).empty());
   EXPECT_FALSE(window_->keptTrial());
   EXPECT_EQ(zk::test::fileSize(window_->workFolder()->addressTestFilePath(0)), -1);
+}
+
+// Candidates whose bytes cannot be stored here say nothing about their
+// servers: the user is told about the disk, not about the servers.
+TEST_F(SourceSelection, CandidatesThatCannotBeStoredGiveTheDiskBox) {
+  openWindow(servedProduct());
+  const std::vector<std::string> candidates = {setupUrl(), setupUrl("/half/")};
+  const zk::installer::CWorkFolder& work = *window_->workFolder();
+  std::string folder;
+  ASSERT_TRUE(work.createWorkFolder(folder));
+
+  // Folders where the trial files go: neither can be opened.
+  for (size_t i = 0; i < candidates.size(); ++i) std::filesystem::create_directories(work.addressTestFilePath(i));
+  EXPECT_EQ(window_->checkRemotePath(candidates), "");
+  EXPECT_EQ(window_->messageKinds(), std::vector<int>{12});
+  EXPECT_NE(diagnosticLog().find(" [Error]: Cannot open " + work.addressTestFilePath(0) + ": Is a directory"),
+            std::string::npos);
+  for (size_t i = 0; i < candidates.size(); ++i) std::filesystem::remove(work.addressTestFilePath(i));
+
+  // A disk that takes no byte (a file-size limit of 0, as a full disk): both
+  // trials start and deliver nothing.
+  {
+    zk::test::FileSizeLimit limit(0);
+    ASSERT_TRUE(limit.set());
+    EXPECT_EQ(window_->checkRemotePath(candidates), "");
+  }
+  EXPECT_EQ(window_->messageKinds(), (std::vector<int>{12, 12}));
+  EXPECT_TRUE(events_.only({"UrlUsed"}).empty());
 }
 
 TEST_F(SourceSelection, APageMayAnnounceOneMoreAddress) {

@@ -50,10 +50,15 @@ void leaveEarlierDownload(const zk::installer::CWorkFolder& work) {
 }
 
 TEST_F(EarlierDownload, IsKeptOnlyForTheConfiguredVersionAndDigest) {
+  // Digests as a configuration may write them: as common tools print them.
+  constexpr const char* kUpperMd5 = "0123456789ABCDEF0123456789ABCDEF";
+  constexpr const char* kMixedMd5Extra = "FEDCBA9876543210fedcba9876543210";
   const struct {
     const char* what;
     const char* record; // nullptr: no record
     bool kept;
+    const char* md5 = kMd5; // configured
+    const char* md5Extra = kMd5Extra;
   } cases[] = {
       {"version and digest match", "5.0.0.0###0123456789abcdef0123456789abcdef", true},
       {"the digest in upper case", "5.0.0.0###0123456789ABCDEF0123456789ABCDEF", true},
@@ -63,12 +68,17 @@ TEST_F(EarlierDownload, IsKeptOnlyForTheConfiguredVersionAndDigest) {
       {"no separator", "5.0.0.00123456789abcdef0123456789abcdef", false},
       {"an empty record", "", false},
       {"no record", nullptr, false},
+      {"the configured digest in upper case", "5.0.0.0###0123456789abcdef0123456789abcdef", true, kUpperMd5},
+      {"the configured extra digest in mixed case", "5.0.0.0###fedcba9876543210fedcba9876543210", true, kUpperMd5,
+       kMixedMd5Extra},
+      {"another digest in upper case", "5.0.0.0###00000000000000000000000000000000", false, kUpperMd5, kMixedMd5Extra},
+      {"a digest one digit short", "5.0.0.0###0123456789abcdef0123456789abcde", false, kUpperMd5},
   };
-  zk::installer::CConfigure configuration(46, 1033, 102);
-  ASSERT_EQ(loadProduct(configuration), 1);
-  const zk::installer::CWorkFolder work(configuration);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    zk::installer::CConfigure configuration(46, 1033, 102);
+    ASSERT_EQ(loadProduct(configuration, "5.0.0.0", c.md5, c.md5Extra), 1);
+    const zk::installer::CWorkFolder work(configuration);
     ASSERT_NO_FATAL_FAILURE(leaveEarlierDownload(work));
     if (c.record != nullptr) {
       ASSERT_TRUE(zk::platform::writeFileAtomically(work.digestRecordPath(), c.record));
@@ -121,7 +131,7 @@ TEST_F(EarlierDownload, AnInterruptedDownloadIsKeptForTheSamePurposeAndAUsableTa
        usable, true},
       {"another version", "4.9.0.0\n0123456789abcdef0123456789abcdef\n\n", usable, false},
       {"another digest", "5.0.0.0\n00000000000000000000000000000000\n\n", usable, false},
-      {"a digest in another case", "5.0.0.0\n0123456789ABCDEF0123456789ABCDEF\n\n", usable, false},
+      {"a digest in another case", "5.0.0.0\n0123456789ABCDEF0123456789ABCDEF\n\n", usable, true},
       {"no digest at all", "5.0.0.0\n\n\n", usable, false},
       {"an empty record", "", usable, false},
       {"no purpose record", nullptr, usable, false},

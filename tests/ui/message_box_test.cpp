@@ -168,11 +168,13 @@ TEST_F(MessageBoxTest, EachKindShowsItsIconTextsAndButtonsInEnglishAndGerman) {
   }
 }
 
-// The two failures told only in words of their own: the work folder (named
-// in the text, in every language that has the text) and the setup program's
-// error. A folder named like markup shows as named, not as markup.
+// The failures told only in words of their own: the work folder and the
+// earlier run's setup program that still runs (each named in the text, in
+// every language that has the text) and the setup program's error. A folder
+// named like markup shows as named, not as markup.
 TEST_F(MessageBoxTest, TheUnusableWorkFolderIsNamedInEveryLanguage) {
   const std::string folder = "/home/ana/.cache/Zendrik Lumivo/";
+  const std::string setupFile = "LumivoSetup5.0.0.0.exe";
   for (int language = 0; language < 8; ++language) {
     SCOPED_TRACE(language);
     const bool hasTexts = language != 2; // the Chinese file has only the first fourteen message texts
@@ -182,11 +184,21 @@ TEST_F(MessageBoxTest, TheUnusableWorkFolderIsNamedInEveryLanguage) {
     EXPECT_FALSE(work.noVisible);
     const BoxView setup = look(MessageKind::setupFailed, language);
     EXPECT_EQ(!setup.describe.empty(), hasTexts);
+    const BoxView running = look(MessageKind::setupStillRunning, language, setupFile);
+    EXPECT_EQ(running.describe.find(setupFile) != std::string::npos, hasTexts) << running.describe;
+    EXPECT_EQ(running.describe.find("%s"), std::string::npos) << running.describe;
+    EXPECT_FALSE(running.noVisible);
     if (hasTexts) {
       EXPECT_EQ(work.icon, kExclamation);
       EXPECT_EQ(setup.icon, kExclamation);
+      EXPECT_EQ(running.icon, kExclamation);
       EXPECT_NE(work.describe, setup.describe);
+      EXPECT_NE(running.describe, setup.describe);
       EXPECT_NE(zk::kit::parseMarkup(work.describe).plain.find(folder), std::string::npos);
+      // In the user's language: no language shows another's text.
+      if (language != 0) {
+        EXPECT_NE(running.describe, look(MessageKind::setupStillRunning, 0, setupFile).describe);
+      }
     }
   }
 
@@ -237,6 +249,7 @@ TEST_F(MessageBoxTest, EachKindTakesItsOwnKeys) {
       {12, "DiskWriteFailDesText", "", "ConfirmText", "CancelText", kExclamation, false},
       {13, "WorkFolderFailDesText", "", "OkButtonText", "", kExclamation, false},
       {14, "SetupFailDesText", "", "OkButtonText", "", kExclamation, false},
+      {15, "SetupRunningDesText", "", "OkButtonText", "", kExclamation, false},
       // Numbers outside the table: four empty texts, the layout's icon and buttons.
       {5, "", "", "", "", kHelp, true},
       {1, "", "", "", "", kHelp, true},
@@ -320,6 +333,8 @@ TEST_F(MessageBoxTest, AnswersThatCloseTheBox) {
       {MessageKind::workFolderUnusable, "closebtn", 0, false},
       {MessageKind::setupFailed, "btn_yes", 1, false},
       {MessageKind::setupFailed, "closebtn", 0, false},
+      {MessageKind::setupStillRunning, "btn_yes", 1, false},
+      {MessageKind::setupStillRunning, "closebtn", 0, false},
       {static_cast<MessageKind>(5), "btn_yes", 1, false},
       {static_cast<MessageKind>(5), "closebtn", 0, false},
   };

@@ -1,11 +1,14 @@
 // The pieces of the unattended run that need no installation: the command
-// line and the progress shown on a terminal or written to a file.
+// line, the exit code of each box the installation raises, and the progress
+// shown on a terminal or written to a file.
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "installer/terminal_progress.h"
+#include "installer/unattended_exit.h"
 #include "platform/console.h"
 #include "support/argument_vector.h"
 
@@ -69,6 +72,43 @@ TEST(UnattendedArguments, OtherCommandLinesStartTheWindow) {
 }
 
 // What TerminalProgress writes for the percents, one after the other.
+// The failure's label decides where it has one, else the box's kind; every
+// code has its own meaning, in ascending order.
+TEST(UnattendedExit, EachBoxEndsWithItsOwnCode) {
+  using zk::installer::UnattendedExit;
+  using zk::ui::MessageKind;
+  const struct {
+    MessageKind kind;
+    const char* label;
+    std::optional<UnattendedExit> code;
+  } cases[] = {
+      {MessageKind::noDownloadAddress, "-1", UnattendedExit::noDownload},
+      {MessageKind::diskWriteFailed, "-6", UnattendedExit::diskWriteFailed},
+      {MessageKind::workFolderUnusable, "Unknown", UnattendedExit::workFolderFailed},
+      {MessageKind::setupStillRunning, "SetupRunning", UnattendedExit::setupStillRunning},
+      {MessageKind::setupStillRunning, "", UnattendedExit::setupStillRunning},
+      // The address trial's disk box comes without a label.
+      {MessageKind::diskWriteFailed, "", UnattendedExit::diskWriteFailed},
+      {MessageKind::noDownloadAddress, "", UnattendedExit::noDownload},
+      {MessageKind::cancelInstall, "", std::nullopt},
+      {MessageKind::noDownloadAddress, "-9", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zk::installer::exitForMessageBox(c.kind, c.label), c.code) << static_cast<int>(c.kind) << " " << c.label;
+  }
+  EXPECT_EQ(static_cast<int>(UnattendedExit::setupStillRunning), 19);
+  const auto table = zk::installer::unattendedExitTable();
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_FALSE(table[i].meaning.empty()) << table[i].code;
+    if (i > 0) {
+      EXPECT_LT(table[i - 1].code, table[i].code);
+      EXPECT_NE(table[i - 1].meaning, table[i].meaning);
+    }
+  }
+  EXPECT_NE(zk::installer::unattendedExitMeaning(UnattendedExit::setupStillRunning).find("still running"),
+            std::string::npos);
+}
+
 std::string shown(bool terminal, const std::vector<int>& percents) {
   char* buffer = nullptr;
   size_t size = 0;
