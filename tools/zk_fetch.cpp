@@ -12,8 +12,9 @@
 // short, 2 no network connection, 3 no progress for 30 s, 4 too many requests
 // on a content-delivery address, 5 MD5 mismatch, 6 the MD5 check failed,
 // 7 FILE could not be written (disk full, I/O error), 8 the signature is
-// missing, unreadable or wrong, 64 wrong usage (an unusable --sig-key file
-// included). Every run after an interruption resumes.
+// missing, unreadable or wrong, 9 the file on the server is empty, 10 the
+// server's answers carry another size than it announces, 64 wrong usage (an
+// unusable --sig-key file included). Every run after an interruption resumes.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,8 @@ int exitCodeFor(int result) {
   case engine::CDownLoadImpl::kStalled: return 3;
   case engine::CDownLoadImpl::kTooManyRequests: return 4;
   case engine::CDownLoadImpl::kDiskWriteFailed: return 7;
+  case engine::CDownLoadImpl::kEmptyFile: return 9;
+  case engine::CDownLoadImpl::kSizesDisagree: return 10;
   default: return 1;
   }
 }
@@ -161,6 +164,13 @@ int main(int argc, char** argv) {
                  "zk-fetch: cannot write %s: the disk is full or failing (the log names the error); "
                  "run again once it can be written to resume\n",
                  options.file.c_str());
+  }
+  if (result == engine::CDownLoadImpl::kEmptyFile) {
+    std::fprintf(stderr, "zk-fetch: the file at %s is empty (0 bytes)\n", options.url.c_str());
+  }
+  if (result == engine::CDownLoadImpl::kSizesDisagree) {
+    std::fprintf(stderr, "zk-fetch: the server's answers disagree on the size of %s (the log names both sizes)\n",
+                 options.url.c_str());
   }
   if (result != engine::CDownLoadImpl::kComplete) return exitCodeFor(result);
 

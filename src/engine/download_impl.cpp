@@ -21,6 +21,14 @@ constexpr int32_t kStallLimitMs = 30000;
 // 3000 ms and 30000 ms marks and smooth enough for the progress display.
 constexpr uint32_t kPassPauseMs = 50;
 
+// Why no plan could be made: a disk too full for the file is the user's to
+// mend, an empty file the server's; otherwise no size was learnt.
+int planRefused(const CDownloader& downloader) {
+  const CDownloadTaskManager& table = downloader.taskManager();
+  if (table.lackedRoom()) return CDownLoadImpl::kDiskWriteFailed;
+  return table.emptyOnServer() ? CDownLoadImpl::kEmptyFile : CDownLoadImpl::kFailed;
+}
+
 int stopWith(CDownloader& downloader, int result) {
   downloader.stop();
   downloader.waitForControlThread();
@@ -39,14 +47,12 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   const bool contentDelivery = isContentDeliveryAddress(url);
 
   CDownloader downloader(url, localPath, localPath + ".xml", workers);
-  if (downloader.downloadInit() != EC_SUCCESS) {
-    // A disk too full for the file is the user's to mend, not the server's.
-    return stopWith(downloader, downloader.taskManager().lackedRoom() ? kDiskWriteFailed : kFailed);
-  }
+  if (downloader.downloadInit() != EC_SUCCESS) return stopWith(downloader, planRefused(downloader));
   downloader.start();
 
-  const int64_t contentLength = downloader.taskManager().getContentLengthValue();
-  const auto taskCount = static_cast<int64_t>(downloader.taskManager().tasks().size());
+  int64_t contentLength = downloader.plannedLength();
+  int64_t taskCount = downloader.plannedTasks();
+  int32_t freshPlans = 0;
   int64_t lastSize = 0;
   uint32_t lastTick = clock.tickCount();
   bool stallReported = false;
@@ -56,6 +62,15 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
     if (!zk::platform::connectivity().isConnected()) return stopWith(downloader, kNoNetwork);
 
     const DownloadInfo sample = downloader.getDownloadInfo();
+    if (const int32_t plans = downloader.freshPlans(); plans != freshPlans) {
+      // The file changed and the download began again: its growth is
+      // measured from the new plan on.
+      freshPlans = plans;
+      contentLength = downloader.plannedLength();
+      taskCount = downloader.plannedTasks();
+      lastSize = sample.downloadedSize;
+      lastTick = sample.tick;
+    }
     // Tick differences wrap like a system tick count.
     const auto sinceGrowth = static_cast<int32_t>(sample.tick - lastTick);
     if (sample.downloadedSize > lastSize) {
@@ -79,8 +94,16 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
       downloader.waitForControlThread();
       downloader.updateDownloadInfo();
       if (downloader.diskWriteError() != 0) return kDiskWriteFailed;
+      switch (downloader.endReason()) {
+      case CDownloader::EndReason::sizesDisagree:
+        LOG(INFO) << " [Error]: The server announces " << downloader.taskManager().getContentLengthValue()
+                  << " bytes, its answers carry " << downloader.otherSize() << " bytes";
+        return kSizesDisagree;
+      case CDownloader::EndReason::planFailed: return planRefused(downloader);
+      case CDownloader::EndReason::none: break;
+      }
       const DownloadInfo last = downloader.getDownloadInfo();
-      if (last.downloadedSize < contentLength) return kFailed;
+      if (last.downloadedSize < downloader.taskManager().getContentLengthValue()) return kFailed;
       if (!downloader.isWorkStarted()) return kComplete;
 
       const std::string average = averageSpeedText(last);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/size_probe.h"
 #include "engine/task_file.h"
 #include "engine/task_manager.h"
 
@@ -22,6 +23,18 @@ public:
   // The size the server announces for remotePath, following redirects (and
   // moving remotePath along them); 0 when no size could be read.
   int64_t getContentLength();
+  // What the last probe (getContentLength) found out about the file.
+  const ProbeResult& lastProbe() const { return probe_; }
+  // A probe of url that leaves remotePath as it is.
+  ProbeResult probeFrom(const std::string& url) const;
+  // Takes probe as the last probe (its address becomes remotePath).
+  void adoptProbe(const ProbeResult& probe);
+  // Plans the segments for the size the last probe found, as
+  // generateDownloadTask does after its own probe.
+  errorcode planFromProbe();
+  // Every later request goes to address (a redirect target found afresh).
+  // Tasks held by a worker keep theirs until they are handed out again.
+  void retarget(const std::string& address);
   // Plans the segments; EC_GET_CONTENT_LENGTH_FAIL also when the size is
   // more than the target's file system has room for (lackedRoom tells that
   // case from a size no such file system could hold, which is the server's
@@ -49,6 +62,9 @@ public:
   int64_t addDownloadTime(int32_t ms);
 
   const std::string& getRemotePath() const { return remotePath; }
+  // The version of the file the plan is for (its ETag, else Last-Modified);
+  // empty when the server names none.
+  const std::string& validator() const { return validator_; }
   int64_t getContentLengthValue() const { return contentLength; }
   int64_t getDownloadTime() const { return downloadTime; }
   // The last load planned the segments afresh instead of resuming.
@@ -56,6 +72,8 @@ public:
   // The last plan was refused because the target's file system has too
   // little free space left for the file.
   bool lackedRoom() const { return lackedRoom_; }
+  // The last plan was refused because the server's file has no bytes.
+  bool emptyOnServer() const { return probe_.empty; }
 
   // Redirects the size probe follows before it gives up.
   static constexpr int kMaxRedirects = 10;
@@ -74,6 +92,8 @@ private:
   int64_t downloadTime = 0;
   bool plannedAfresh_ = false;
   bool lackedRoom_ = false;
+  std::string validator_;
+  ProbeResult probe_;
 };
 
 } // namespace zk::engine

@@ -7,8 +7,9 @@ namespace zk::engine {
 
 CDownloadThread::CDownloadThread(std::mutex* lock, zk::platform::AutoResetEvent* ended, TargetFile* targetFile,
                                  const zk::net::Share* curlShare, CurlTransferLoop* transferLoop,
-                                 const std::atomic<bool>* abandoned)
-    : CThread(lock, ended), file(targetFile), share(curlShare), transfers(transferLoop), abandonedFlag(abandoned) {}
+                                 const std::atomic<bool>* abandoned, DownloadAnswers* downloadAnswers)
+    : CThread(lock, ended), file(targetFile), share(curlShare), transfers(transferLoop), abandonedFlag(abandoned),
+      answers(downloadAnswers) {}
 
 // The OS thread must end before this object's members go.
 CDownloadThread::~CDownloadThread() { join(); }
@@ -27,9 +28,11 @@ int CDownloadThread::run() {
     return 1;
   }
   const uint32_t began = zk::platform::clock().tickCount();
-  writer.begin(&work, file, writeLock);
-  tool.httpDownloadContent(from->RemotePath, from->DownloadedPos, work.lastAssigned()->EndPos, this);
+  writer.begin(&work, file, writeLock, answers);
+  const std::string address = from->RemotePath;
+  tool.httpDownloadContent(address, from->DownloadedPos, work.lastAssigned()->EndPos, this);
   writer.end();
+  if (AnswerSignals::isRefusal(writer.answerStatus())) answers->signals.refused(writer.answerStatus(), address);
   const auto held = work.finish(writer.bytesWritten(), zk::platform::clock().tickCount() - began, tool.roundTripUs());
   // One request, counted once, whatever its result; a task it did not
   // complete is tried again later, from where it stopped.

@@ -42,6 +42,9 @@ public:
   // Puts every active task that is neither finished nor running back at the
   // end of the waiting list, in list order.
   void requeueTasks();
+  // The file holds the file's bytes before offset end: every task that no
+  // worker holds moves its position up to it (markWrittenBefore).
+  void markWrittenBefore(int64_t end);
   // Sum over all tasks of (DownloadedPos - StartPos + 1).
   int64_t getDownloadedSize() const;
   int32_t getRequestTimes() const;
