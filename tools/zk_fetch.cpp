@@ -154,9 +154,11 @@ int main(int argc, char** argv) {
 
   engine::CDownLoadImpl facade;
   const uint32_t started = zk::platform::clock().tickCount();
-  const int result = facade.SuperDownloadFile(options.url, options.file, options.workers);
+  std::string why;
+  const int result = facade.SuperDownloadFile(options.url, options.file, options.workers, &why);
   const uint32_t elapsed = zk::platform::clock().tickCount() - started;
   std::fprintf(stderr, "zk-fetch: result %d after %u ms\n", result, elapsed);
+  if (!why.empty()) std::fprintf(stderr, "zk-fetch: %s\n", why.c_str());
   engine::progressSink = nullptr;
   zk::report::setEventSink(nullptr);
   if (result == engine::CDownLoadImpl::kDiskWriteFailed) {

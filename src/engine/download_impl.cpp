@@ -5,6 +5,7 @@
 #include "engine/download_speed.h"
 #include "engine/downloader.h"
 #include "engine/progress_sink.h"
+#include "engine/stall_watch.h"
 #include "platform/clock.h"
 #include "platform/connectivity.h"
 #include "report/event_sink.h"
@@ -23,10 +24,19 @@ constexpr uint32_t kPassPauseMs = 50;
 
 // Why no plan could be made: a disk too full for the file is the user's to
 // mend, an empty file the server's; otherwise no size was learnt.
-int planRefused(const CDownloader& downloader) {
+int planRefused(const CDownloader& downloader, std::string& reason) {
   const CDownloadTaskManager& table = downloader.taskManager();
   if (table.lackedRoom()) return CDownLoadImpl::kDiskWriteFailed;
-  return table.emptyOnServer() ? CDownLoadImpl::kEmptyFile : CDownLoadImpl::kFailed;
+  if (table.emptyOnServer()) {
+    reason = "the file on the server is empty (0 bytes)";
+    return CDownLoadImpl::kEmptyFile;
+  }
+  const std::string answer = table.lastProbeFailure().describe();
+  if (!answer.empty()) {
+    reason = "no size; the server's last answer to the size request: " + answer;
+    LOG(INFO) << " [Error]: " << reason;
+  }
+  return CDownLoadImpl::kFailed;
 }
 
 int stopWith(CDownloader& downloader, int result) {
@@ -35,19 +45,41 @@ int stopWith(CDownloader& downloader, int result) {
   return result;
 }
 
+// "; the server's last answer: 503, Retry-After 120 s", empty without one.
+std::string lastAnswerText(const ServerAnswer& answer) {
+  const std::string text = answer.describe();
+  return text.empty() ? text : "; the server's last answer: " + text;
+}
+
+// Why the stall watchdog ended the download.
+std::string stallText(const StallWatch& watch, const ServerAnswer& answer) {
+  const int64_t trickled = watch.bytesSinceProgress();
+  const std::string what =
+      trickled > 0 ? "only " + std::to_string(trickled) + " bytes in 30 s (below 1 KiB/s)" : "no progress for 30 s";
+  return what + lastAnswerText(answer);
+}
+
 } // namespace
 
 bool CDownLoadImpl::isContentDeliveryAddress(const std::string& url) {
   return url.find("cdn") != std::string::npos || url.find("dl.") != std::string::npos;
 }
 
-int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& localPath, int workers) {
+int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& localPath, int workers,
+                                     std::string* why) {
   auto& clock = zk::platform::clock();
   auto& events = zk::report::eventSink();
   const bool contentDelivery = isContentDeliveryAddress(url);
 
+  std::string ignored;
+  std::string& reason = why != nullptr ? *why : ignored;
+  reason.clear();
+
   CDownloader downloader(url, localPath, localPath + ".xml", workers);
-  if (downloader.downloadInit() != EC_SUCCESS) return stopWith(downloader, planRefused(downloader));
+  // A server that fails the size request is asked again for as long as the
+  // stall watchdog would wait for a download.
+  downloader.setProbeRetryTime(kStallLimitMs);
+  if (downloader.downloadInit() != EC_SUCCESS) return stopWith(downloader, planRefused(downloader, reason));
   downloader.start();
 
   int64_t contentLength = downloader.plannedLength();
@@ -55,6 +87,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   int32_t freshPlans = 0;
   int64_t lastSize = 0;
   uint32_t lastTick = clock.tickCount();
+  StallWatch watch(lastTick);
   bool stallReported = false;
   DownloadSpeedRange speeds;
 
@@ -70,23 +103,32 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
       taskCount = downloader.plannedTasks();
       lastSize = sample.downloadedSize;
       lastTick = sample.tick;
+      watch = StallWatch(sample.tick);
     }
-    // Tick differences wrap like a system tick count.
-    const auto sinceGrowth = static_cast<int32_t>(sample.tick - lastTick);
-    if (sample.downloadedSize > lastSize) {
-      speeds.addInterval(sample.downloadedSize - lastSize, sinceGrowth);
-      lastSize = sample.downloadedSize;
-      lastTick = sample.tick;
-    } else if (sample.downloadedSize == lastSize) {
-      if (sinceGrowth >= kNoSpeedEventMs && !stallReported) {
+    if (sample.downloadedSize >= lastSize) {
+      // Growth of less than 1 KiB/s counts as none (stall_watch.h).
+      const int32_t sinceProgress = watch.sample(sample.downloadedSize, sample.tick);
+      if (sinceProgress >= kNoSpeedEventMs && !stallReported) {
         events.postEvent("DownloaderInfo00", "NoDownloadSpeed", "");
         stallReported = true;
       }
-      if (sinceGrowth >= kStallLimitMs) return stopWith(downloader, kStalled);
+      if (sinceProgress >= kStallLimitMs) {
+        reason = stallText(watch, downloader.lastFailedAnswer());
+        LOG(INFO) << " [Error]: Download stalled: " << reason;
+        return stopWith(downloader, kStalled);
+      }
+    }
+    if (sample.downloadedSize > lastSize) {
+      // Tick differences wrap like a system tick count.
+      speeds.addInterval(sample.downloadedSize - lastSize, static_cast<int32_t>(sample.tick - lastTick));
+      lastSize = sample.downloadedSize;
+      lastTick = sample.tick;
     }
 
     if (contentDelivery && sample.requestTimes > 3 * taskCount) {
       LOG(INFO) << " ---cdn fail:" << sample.requestTimes << " > 3 * " << taskCount;
+      reason = std::to_string(sample.requestTimes) + " requests for " + std::to_string(taskCount) + " segments" +
+               lastAnswerText(downloader.lastFailedAnswer());
       return stopWith(downloader, kTooManyRequests);
     }
 
@@ -96,10 +138,11 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
       if (downloader.diskWriteError() != 0) return kDiskWriteFailed;
       switch (downloader.endReason()) {
       case CDownloader::EndReason::sizesDisagree:
-        LOG(INFO) << " [Error]: The server announces " << downloader.taskManager().getContentLengthValue()
-                  << " bytes, its answers carry " << downloader.otherSize() << " bytes";
+        reason = "the server announces " + std::to_string(downloader.taskManager().getContentLengthValue()) +
+                 " bytes for the file, its answers carry " + std::to_string(downloader.otherSize()) + " bytes";
+        LOG(INFO) << " [Error]: " << reason;
         return kSizesDisagree;
-      case CDownloader::EndReason::planFailed: return planRefused(downloader);
+      case CDownloader::EndReason::planFailed: return planRefused(downloader, reason);
       case CDownloader::EndReason::none: break;
       }
       const DownloadInfo last = downloader.getDownloadInfo();

@@ -19,7 +19,7 @@ public:
     kComplete = 1,         // the file holds the whole content
     kFailed = -1,          // could not start, or stopped short
     kNoNetwork = -2,       // the system reports no network connection
-    kStalled = -3,         // the downloaded byte count did not grow for 30 s
+    kStalled = -3,         // the downloaded byte count did not grow (by 1 KiB/s) for 30 s
     kTooManyRequests = -4, // content-delivery address, more than 3 requests per segment
     // The target file could not be written (disk full, I/O error), or its
     // file system has too little free space for it. Not -5, which the
@@ -43,8 +43,13 @@ public:
   static constexpr int kWorkers = 10;
 
   // Downloads url into localPath (resume state in localPath + ".xml"). The
-  // installer always uses kWorkers; tools may choose another count.
-  int SuperDownloadFile(const std::string& url, const std::string& localPath, int workers = kWorkers);
+  // installer always uses kWorkers; tools may choose another count. A
+  // download that ends short of the file leaves in why (when given) what
+  // went wrong as the server showed it ("no progress for 30 s; the
+  // server's last answer: 503, Retry-After 120 s"), empty when nothing
+  // more is known than the result.
+  int SuperDownloadFile(const std::string& url, const std::string& localPath, int workers = kWorkers,
+                        std::string* why = nullptr);
   int checkMD5(const std::string& path, const std::string& expectedMd5, const std::string& expectedMd5Extra,
                const std::string& versionText);
 

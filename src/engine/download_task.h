@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/retry_backoff.h"
+
 namespace zk::engine {
 
 enum errorcode : int32_t {
@@ -55,6 +57,12 @@ struct DownloadTask {
   // stored in the task file: a task stored as finished had it, and any other
   // task that reached EndPos fetches that one byte again after a resume.
   std::atomic<bool> endByteWritten{false};
+  // The control thread's: a segment whose last attempt brought nothing is
+  // asked for again only once its back-off has passed (retryAt, a clock
+  // tick, applies while retryWaits).
+  RetryBackoff backoff{};
+  bool retryWaits = false;
+  uint32_t retryAt = 0;
 
   // Offset of the last byte this segment may write.
   int64_t lastByte() const { return lastSegment ? EndPos - 1 : EndPos; }

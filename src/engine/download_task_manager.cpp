@@ -1,10 +1,13 @@
 #include "engine/download_task_manager.h"
 
 #include <algorithm>
+#include <ctime>
 #include <easylogging++.h>
 #include <sys/stat.h>
 
+#include "engine/retry_backoff.h"
 #include "engine/task_file.h"
+#include "platform/clock.h"
 #include "platform/disk_space.h"
 #include "platform/file_system.h"
 
@@ -13,10 +16,41 @@ namespace zk::engine {
 CDownloadTaskManager::CDownloadTaskManager(std::string url, std::string localPath_, std::string taskFilePath_)
     : taskFilePath(std::move(taskFilePath_)), remotePath(std::move(url)), localPath(std::move(localPath_)) {}
 
+namespace {
+
+// A failure that a later request may not meet: the server's own trouble, its
+// load, or a connection that did not get through.
+bool worthAskingAgain(const ServerAnswer& answer) {
+  if (answer.status >= 500 || answer.status == 429 || answer.status == 408) return true;
+  if (answer.status != 0) return false;
+  switch (answer.result) {
+  case CURLE_COULDNT_CONNECT:
+  case CURLE_OPERATION_TIMEDOUT:
+  case CURLE_GOT_NOTHING:
+  case CURLE_SEND_ERROR:
+  case CURLE_RECV_ERROR:
+  case CURLE_PARTIAL_FILE: return true;
+  default: return false;
+  }
+}
+
+} // namespace
+
 int64_t CDownloadTaskManager::getContentLength() {
-  probe_ = probeFrom(remotePath);
-  remotePath = probe_.address;
-  return probe_.length;
+  auto& clock = zk::platform::clock();
+  const uint32_t began = clock.tickCount();
+  RetryBackoff backoff(began);
+  for (;;) {
+    probe_ = probeFrom(remotePath);
+    remotePath = probe_.address;
+    if (probe_.length > 0 || probe_.empty) return probe_.length;
+    probeFailure_ = probe_.answer;
+    if (!worthAskingAgain(probe_.answer)) return 0;
+    const uint32_t wait = backoff.failed(probe_.answer.retryAfterMs);
+    if (clock.tickCount() - began + wait > probeRetryMs_) return 0;
+    LOG(INFO) << " Size request answered " << probe_.answer.describe() << ", asked again in " << wait << " ms";
+    clock.sleep(wait);
+  }
 }
 
 ProbeResult CDownloadTaskManager::probeFrom(const std::string& url) const {
@@ -181,10 +215,10 @@ errorcode CDownloadTaskManager::parseTaskFile() {
 
 errorcode CDownloadTaskManager::checkDownloadTask() {
   // A request that brings no size says nothing about the file: it is asked
-  // once more, as planning afresh would, before the resume state counts as
-  // out of date.
+  // once more (unless the probe asks again by itself), as planning afresh
+  // would, before the resume state counts as out of date.
   int64_t probed = getContentLength();
-  if (probed == 0) probed = getContentLength();
+  if (probed == 0 && probeRetryMs_ == 0) probed = getContentLength();
   if (probed == 0) return EC_GET_CONTENT_LENGTH_FAIL;
   if (probed != contentLength) return EC_CONTENT_LENGTH_CHANGED;
   // The same size may hold other bytes: a file republished between two

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/server_answer.h"
 #include "engine/size_probe.h"
 #include "engine/task_file.h"
 #include "engine/task_manager.h"
@@ -21,7 +22,9 @@ public:
   CDownloadTaskManager(std::string url, std::string localPath, std::string taskFilePath);
 
   // The size the server announces for remotePath, following redirects (and
-  // moving remotePath along them); 0 when no size could be read.
+  // moving remotePath along them); 0 when no size could be read. A server
+  // that fails the request (5xx, 429, no answer) is asked again after a
+  // back-off, for at most the probe retry time.
   int64_t getContentLength();
   // What the last probe (getContentLength) found out about the file.
   const ProbeResult& lastProbe() const { return probe_; }
@@ -35,6 +38,11 @@ public:
   // Every later request goes to address (a redirect target found afresh).
   // Tasks held by a worker keep theirs until they are handed out again.
   void retarget(const std::string& address);
+  // How long getContentLength goes on asking such a server, in clock
+  // milliseconds; 0 (the default): it asks once.
+  void setProbeRetryTime(uint32_t ms) { probeRetryMs_ = ms; }
+  // The answer to the last size request that brought no size.
+  const ServerAnswer& lastProbeFailure() const { return probeFailure_; }
   // Plans the segments; EC_GET_CONTENT_LENGTH_FAIL also when the size is
   // more than the target's file system has room for (lackedRoom tells that
   // case from a size no such file system could hold, which is the server's
@@ -94,6 +102,8 @@ private:
   bool lackedRoom_ = false;
   std::string validator_;
   ProbeResult probe_;
+  uint32_t probeRetryMs_ = 0;
+  ServerAnswer probeFailure_;
 };
 
 } // namespace zk::engine

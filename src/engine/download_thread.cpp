@@ -1,5 +1,7 @@
 #include "engine/download_thread.h"
 
+#include <ctime>
+
 #include "engine/libcurl_tool.h"
 #include "platform/clock.h"
 
@@ -25,14 +27,18 @@ int CDownloadThread::run() {
   }
   if (from == nullptr) {
     work.finish(0, 0, 0);
+    work.recordAttempt({});
     return 1;
   }
   const uint32_t began = zk::platform::clock().tickCount();
   writer.begin(&work, file, writeLock, answers);
   const std::string address = from->RemotePath;
-  tool.httpDownloadContent(address, from->DownloadedPos, work.lastAssigned()->EndPos, this);
+  const CURLcode result = tool.httpDownloadContent(address, from->DownloadedPos, work.lastAssigned()->EndPos, this);
   writer.end();
   if (AnswerSignals::isRefusal(writer.answerStatus())) answers->signals.refused(writer.answerStatus(), address);
+  ServerAnswer answer{writer.answerStatus(), std::nullopt, writer.refusedBecause(), result};
+  if (!writer.retryAfter().empty()) answer.retryAfterMs = retryAfterMs(writer.retryAfter(), std::time(nullptr));
+  work.recordAttempt({true, writer.bytesWritten(), from, std::move(answer)});
   const auto held = work.finish(writer.bytesWritten(), zk::platform::clock().tickCount() - began, tool.roundTripUs());
   // One request, counted once, whatever its result; a task it did not
   // complete is tried again later, from where it stopped.

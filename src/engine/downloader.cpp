@@ -14,7 +14,7 @@ int64_t DownloadInfo::getAverageSpeed() const { return downloadTime == 0 ? 0 : (
 
 CDownloader::CDownloader(std::string url_, std::string localPath_, std::string taskFilePath_, int threadCount_)
     : url(std::move(url_)), localPath(std::move(localPath_)), taskFilePath(std::move(taskFilePath_)),
-      threadCount(threadCount_), tasks(url, localPath, taskFilePath), threads(localPath),
+      threadCount(threadCount_), slots(threadCount_), tasks(url, localPath, taskFilePath), threads(localPath),
       review(tasks, threads.answers().signals, url), saver([this](const taskfile::TaskFileContent& content) {
         tasks.writeTaskFile(content, [this] { return threads.syncTargetFile(); });
       }) {
@@ -159,23 +159,82 @@ void CDownloader::planAfresh() {
   if (planned != EC_SUCCESS) stopBecause(EndReason::planFailed);
 }
 
+ServerAnswer CDownloader::lastFailedAnswer() const {
+  std::lock_guard lock(infoLock);
+  return lastFailure;
+}
+
+bool CDownloader::dispatchOnSlot(int slot, std::vector<DownloadTask*> run, uint32_t now) {
+  const CThread* worker = threads.nextIdleThread();
+  if (threads.dispatchRun(toCurrentTarget(std::move(run))) != 1) {
+    slots.release(slot, ConnectionSlots::Outcome::noRequest, {}, now);
+    return false;
+  }
+  slotOf[worker] = slot;
+  return true;
+}
+
 void CDownloader::dispatchWork() {
+  const uint32_t now = zk::platform::clock().tickCount();
   if (threads.answers().stream.rangesRefused()) {
     // One connection carries the whole file: nothing else is asked while a
     // request is under way.
-    if (!threads.hasBusyThread() && tasks.hasWaitingTask() && threads.hasIdleThread()) {
-      threads.dispatchRun(toCurrentTarget(tasks.takeRun(tasks.waitingCount())));
-    }
+    if (threads.hasBusyThread() || !tasks.hasWaitingTask() || !threads.hasIdleThread()) return;
+    if (const int slot = slots.take(now); slot >= 0) dispatchOnSlot(slot, tasks.takeRun(tasks.waitingCount()), now);
     return;
   }
   while (tasks.hasWaitingTask() && threads.hasIdleThread()) {
-    const SegmentRun& last = threads.nextIdleThread()->currentRun();
+    const int slot = slots.take(now);
+    if (slot < 0) return;
+    const CThread* worker = threads.nextIdleThread();
+    const SegmentRun& last = worker->currentRun();
     const size_t length = runLength(last.history(), tasks.waitingCount(), static_cast<size_t>(threadCount));
-    threads.dispatchRun(toCurrentTarget(tasks.takeRun(length, last.lastHeld())));
+    if (!dispatchOnSlot(slot, tasks.takeRun(length, last.lastHeld()), now)) return;
   }
   // The free segments ran out: idle workers take over the unstarted ends of
   // the runs in flight, so the file's end does not wait on one connection.
-  while (!tasks.hasWaitingTask() && threads.splitLongestRun() == 1) {
+  while (!tasks.hasWaitingTask() && threads.hasIdleThread()) {
+    const int slot = slots.take(now);
+    if (slot < 0) return;
+    const CThread* worker = threads.nextIdleThread();
+    if (threads.splitLongestRun() != 1) {
+      slots.release(slot, ConnectionSlots::Outcome::noRequest, {}, now);
+      return;
+    }
+    slotOf[worker] = slot;
+  }
+}
+
+void CDownloader::reviewEndedAttempts(const std::vector<CThread*>& ended) {
+  const uint32_t now = zk::platform::clock().tickCount();
+  for (const CThread* worker : ended) {
+    const auto held = slotOf.find(worker);
+    if (held == slotOf.end()) continue;
+    const int slot = held->second;
+    slotOf.erase(held);
+    const SegmentRun::AttemptEnd end = worker->currentRun().lastAttempt();
+    using Outcome = ConnectionSlots::Outcome;
+    const Outcome outcome = !end.requested ? Outcome::noRequest : end.bytes > 0 ? Outcome::delivered : Outcome::failed;
+    slots.release(slot, outcome, end.answer, now);
+    if (end.first == nullptr || outcome == Outcome::noRequest) continue;
+    DownloadTask& task = *end.first;
+    if (outcome == Outcome::delivered) {
+      task.backoff.succeeded();
+      task.retryWaits = false;
+      continue;
+    }
+    {
+      std::lock_guard lock(infoLock);
+      lastFailure = end.answer;
+    }
+    if (task.isComplete()) continue;
+    // Asking at once would get the same answer: the segment waits, and so
+    // does the connection (connection_slots.h).
+    const uint32_t wait = task.backoff.failed(end.answer.retryAfterMs);
+    task.retryAt = now + wait;
+    task.retryWaits = true;
+    LOG(INFO) << " Task " << task.TaskId << " answered " << end.answer.describe() << ", asked again in " << wait
+              << " ms";
   }
 }
 
@@ -215,8 +274,10 @@ int CDownloader::downloaderThread() {
         break;
       }
       workStarted = true;
-      threads.collectIdleThreads();
-      tasks.requeueTasks();
+      reviewEndedAttempts(threads.collectIdleThreads());
+      const uint32_t now = zk::platform::clock().tickCount();
+      tasks.requeueTasks(
+          [now](const DownloadTask& task) { return task.retryWaits && static_cast<int32_t>(task.retryAt - now) > 0; });
       updateDownloadInfo();
       if (reviewPlan()) dispatchWork();
       threads.waitForActivity(kRunPassMs);
@@ -228,7 +289,7 @@ int CDownloader::downloaderThread() {
         // Each request ends with the task it is in, as a request for a
         // single task would; the rest of its run goes back to the table.
         for (DownloadTask* task : threads.cutRunsInFlight()) task->TaskStatus = TASK_TRIED;
-        threads.collectIdleThreads();
+        reviewEndedAttempts(threads.collectIdleThreads());
         tasks.requeueTasks();
         updateDownloadInfo();
         // The running attempts end by themselves within their time-outs;

@@ -24,8 +24,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/connection_slots.h"
 #include "engine/download_task_manager.h"
 #include "engine/download_thread_manager.h"
 #include "engine/plan_review.h"
@@ -89,6 +91,12 @@ public:
   // (waitForControlThread then returns at once).
   bool hasControlThreadEnded() const { return controlEnded.load(); }
   DownloadInfo getDownloadInfo() const;
+  // The answer to the last request that brought nothing (status 0 and
+  // CURLE_OK before any).
+  ServerAnswer lastFailedAnswer() const;
+  // Before downloadInit: how long the size probe goes on asking a server
+  // that fails it (download_task_manager.h); 0, the default, asks once.
+  void setProbeRetryTime(uint32_t ms) { tasks.setProbeRetryTime(ms); }
   // The table; its lists may be read only before start or after the control
   // thread has ended. contentLength and the number of tasks are fixed by
   // downloadInit.
@@ -98,8 +106,11 @@ public:
 private:
   int downloaderThread();
   // Hands runs of waiting tasks to the idle workers, then splits the runs in
-  // flight for the workers still idle.
+  // flight for the workers still idle, as long as a connection slot is free.
   void dispatchWork();
+  // Frees the slots of the workers whose attempts have ended and puts the
+  // segments those attempts got nothing for on their back-off.
+  void reviewEndedAttempts(const std::vector<CThread*>& ended);
   // Saves the task file; at the progress steps without waiting for the
   // write (the saver thread does it), on the way out before returning.
   enum class SaveMode { inBackground, beforeReturning };
@@ -113,6 +124,9 @@ private:
   void planAfresh();
   // Stops the download by itself (the owner did not stop it meanwhile).
   void stopBecause(EndReason reason);
+  // Hands run to the next idle worker on slot (taken from slots), which
+  // is given back when nothing was handed out; false then.
+  bool dispatchOnSlot(int slot, std::vector<DownloadTask*> run, uint32_t now);
   // The tasks of a run, each asking the table's current address.
   std::vector<DownloadTask*> toCurrentTarget(std::vector<DownloadTask*> run) const;
 
@@ -132,7 +146,12 @@ private:
   int saves = 0;              // progress saves of this plan; the control thread's
   bool noRangesNoted = false; // the control thread's
   mutable std::mutex infoLock;
-  DownloadInfo info; // guarded by infoLock
+  DownloadInfo info;        // guarded by infoLock
+  ServerAnswer lastFailure; // guarded by infoLock
+  // The control thread's: the connections in use, and which slot each busy
+  // worker's attempt holds.
+  ConnectionSlots slots;
+  std::unordered_map<const CThread*, int> slotOf;
   CDownloadTaskManager tasks;
   CDownloadThreadManager threads;
   PlanReview review;

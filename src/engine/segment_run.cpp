@@ -74,4 +74,14 @@ std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs,
   return held;
 }
 
+void SegmentRun::recordAttempt(AttemptEnd end) {
+  std::lock_guard guard(lock_);
+  lastAttempt_ = std::move(end);
+}
+
+SegmentRun::AttemptEnd SegmentRun::lastAttempt() const {
+  std::lock_guard guard(lock_);
+  return lastAttempt_;
+}
+
 } // namespace zk::engine

@@ -37,6 +37,7 @@
 
 #include "engine/download_task.h"
 #include "engine/run_length.h"
+#include "engine/server_answer.h"
 
 namespace zk::engine {
 
@@ -76,6 +77,19 @@ public:
   // The last task the last finished run held; null before any.
   const DownloadTask* lastHeld() const { return lastHeld_.load(); }
 
+  // How the worker's last attempt ended: whether it sent a request, the
+  // bytes it wrote, the task its request began with and the server's
+  // answer. Recorded by the worker's side at the end of each attempt, read
+  // by the control thread once the worker is idle.
+  struct AttemptEnd {
+    bool requested = false;
+    int64_t bytes = 0;
+    DownloadTask* first = nullptr;
+    ServerAnswer answer{};
+  };
+  void recordAttempt(AttemptEnd end);
+  AttemptEnd lastAttempt() const;
+
   // A longer run below this share of the single tasks' rate, and slower
   // than kSlowRate, starts fast.
   static constexpr double kSlowerShare = 0.9;
@@ -98,6 +112,7 @@ private:
   std::atomic<size_t> lastLength_{0};
   std::atomic<bool> startsFast_{false};
   std::atomic<const DownloadTask*> lastHeld_{nullptr};
+  AttemptEnd lastAttempt_; // guarded by lock_
 };
 
 } // namespace zk::engine

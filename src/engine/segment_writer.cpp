@@ -35,6 +35,8 @@ void SegmentWriter::startAnswer(int status) {
   bodyOffset_ = -1;
   answerEnd_ = 0;
   rejected_ = false;
+  retryAfter_.clear();
+  refusedBecause_.clear();
 }
 
 void SegmentWriter::end() {
@@ -77,6 +79,8 @@ void SegmentWriter::onHeaderLine(std::string_view line) {
     lastModified_ = *modified;
   } else if (const auto type = http::headerValue(line, "Content-Type")) {
     htmlPage_ = type->rfind("text/html", 0) == 0;
+  } else if (const auto wait = http::headerValue(line, "Retry-After")) {
+    retryAfter_ = *wait;
   }
 }
 
@@ -140,6 +144,8 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
   if (bodyOffset_ < 0) {
     if (const std::string reason = unusableBecause(); !reason.empty()) {
       rejected_ = true;
+      // An error status says enough by itself.
+      if (status_ == 200 || status_ == 206) refusedBecause_ = reason;
       LOG(INFO) << " Unusable answer for task " << task_->TaskId << ": " << reason;
       return 0;
     }

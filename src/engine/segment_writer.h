@@ -73,8 +73,12 @@ public:
   void end();
   // Bytes this attempt put into the file.
   int64_t bytesWritten() const { return written_; }
-  // The status of the attempt's (last) answer; 0 before one came.
+  // What the last answer of the attempt was: its status (0: none), its
+  // Retry-After value (empty: none) and why its body was not taken (empty:
+  // it was, or none came).
   int answerStatus() const { return status_; }
+  const std::string& retryAfter() const { return retryAfter_; }
+  const std::string& refusedBecause() const { return refusedBecause_; }
   // This attempt's answer carries the whole file for the download.
   bool keepsStream() const { return keeper_.load(); }
 
@@ -120,6 +124,8 @@ private:
   int64_t bodyOffset_ = -1;                 // file offset of the next body byte, -1 before the body
   int64_t answerEnd_ = 0;                   // one past the last offset the answer claims to carry
   bool rejected_ = false;
+  std::string retryAfter_;
+  std::string refusedBecause_;
   std::vector<char> batch_;         // gathered bytes, to go at DownloadedPos
   uint32_t batchSince_ = 0;         // clock tick of the batch's first byte
   int64_t written_ = 0;             // bytes of this attempt in the file

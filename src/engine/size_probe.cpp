@@ -1,5 +1,6 @@
 #include "engine/size_probe.h"
 
+#include <ctime>
 #include <easylogging++.h>
 
 #include "engine/http_header_text.h"
@@ -22,11 +23,8 @@ ProbeResult probeFile(const std::string& url, int maxRedirects) {
   std::string header;
   bool ranged = false;
   for (int hop = 0;;) {
-    if (ranged) {
-      tool.getFirstByteHeader(result.address, header);
-    } else {
-      tool.getHttpHeader(result.address, header);
-    }
+    result.answer.result =
+        ranged ? tool.getFirstByteHeader(result.address, header) : tool.getHttpHeader(result.address, header);
     const int status = http::statusCode(header);
     if (!ranged && refusesHead(status)) {
       LOG(INFO) << " HEAD of " << result.address << " refused with " << status << ", asking with a ranged GET";
@@ -48,6 +46,10 @@ ProbeResult probeFile(const std::string& url, int maxRedirects) {
   // Only a successful answer announces the size of the content; the size of
   // an error page is not.
   const int status = http::statusCode(header);
+  result.answer.status = status;
+  if (const auto wait = http::headerValue(header, "Retry-After")) {
+    result.answer.retryAfterMs = retryAfterMs(*wait, std::time(nullptr));
+  }
   if (status >= 200 && status < 300) {
     result.length = http::announcedSize(header);
     result.empty = result.length == 0 && http::headerValue(header, "Content-Length") == "0";

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/server_answer.h"
+
 namespace zk::engine {
 
 struct ProbeResult {
@@ -28,6 +30,9 @@ struct ProbeResult {
   bool rangesRefused = false;
   // The status of the refused HEAD when the GET was asked instead; 0 if not.
   int refusedHead = 0;
+  // The last answer (its status, Retry-After and libcurl's result), for a
+  // probe that is asked again.
+  ServerAnswer answer;
 };
 
 // Probes url, following at most maxRedirects redirects. Logs what it found.

@@ -106,12 +106,12 @@ bool CTaskManager::allTasksFinished() const {
                      [](const auto& task) { return task->TaskStatus == TASK_FINISHED; });
 }
 
-void CTaskManager::requeueTasks() {
+void CTaskManager::requeueTasks(const std::function<bool(const DownloadTask&)>& heldBack) {
   std::vector<DownloadTask*> kept;
   kept.reserve(activeTasks.size());
   for (DownloadTask* task : activeTasks) {
     const int32_t status = task->TaskStatus;
-    if (status == TASK_FINISHED || status == TASK_RUNNING) {
+    if (status == TASK_FINISHED || status == TASK_RUNNING || (heldBack && heldBack(*task))) {
       kept.push_back(task);
     } else {
       waitingTasks.push_back(task);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,9 @@ public:
   bool hasUnfinishedTask() const;
   bool allTasksFinished() const;
   // Puts every active task that is neither finished nor running back at the
-  // end of the waiting list, in list order.
-  void requeueTasks();
+  // end of the waiting list, in list order; a task for which heldBack is
+  // true stays active until a later call.
+  void requeueTasks(const std::function<bool(const DownloadTask&)>& heldBack = {});
   // The file holds the file's bytes before offset end: every task that no
   // worker holds moves its position up to it (markWrittenBefore).
   void markWrittenBefore(int64_t end);

@@ -60,17 +60,20 @@ std::vector<DownloadTask*> CThreadManager::cutRunsInFlight() {
   return cut;
 }
 
-void CThreadManager::collectIdleThreads() {
+std::vector<CThread*> CThreadManager::collectIdleThreads() {
   std::vector<CThread*> stillBusy;
+  std::vector<CThread*> collected;
   stillBusy.reserve(busyThreads.size());
   for (CThread* worker : busyThreads) {
     if (worker->getState() == CThread::THREAD_IDLE) {
       idleThreads.push_back(worker);
+      collected.push_back(worker);
     } else {
       stillBusy.push_back(worker);
     }
   }
   busyThreads = std::move(stillBusy);
+  return collected;
 }
 
 bool CThreadManager::waitForActivity(uint32_t ms) { return activity.waitFor(zk::platform::clock().realDuration(ms)); }

@@ -42,8 +42,9 @@ public:
   // the task it is in (a stopping download). Returns the tasks taken, which
   // no worker holds any more.
   std::vector<DownloadTask*> cutRunsInFlight();
-  // Moves every busy worker that has become idle back to the idle list.
-  void collectIdleThreads();
+  // Moves every busy worker that has become idle back to the idle list;
+  // returns those workers.
+  std::vector<CThread*> collectIdleThreads();
   // Tells every idle worker to leave its loop.
   void stopIdleThreads();
   bool hasBusyThread() const { return !busyThreads.empty(); }

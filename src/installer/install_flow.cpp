@@ -120,14 +120,15 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
 
   engine::CDownLoadImpl downloads;
   std::string downloadedFrom = address;
-  int result = downloads.SuperDownloadFile(address, setupFile);
+  std::string why; // what the server showed of a failure
+  int result = downloads.SuperDownloadFile(address, setupFile, engine::CDownLoadImpl::kWorkers, &why);
   if (result == engine::CDownLoadImpl::kTooManyRequests) {
     for (const std::string& other : configuration_.urlList()) {
       if (other == address) continue;
       platform::deleteFile(taskFile);
       LOG(INFO) << " Use New Url: " << other;
       downloadedFrom = other;
-      result = downloads.SuperDownloadFile(other, setupFile);
+      result = downloads.SuperDownloadFile(other, setupFile, engine::CDownLoadImpl::kWorkers, &why);
       break;
     }
   }
@@ -140,11 +141,11 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
   switch (result) {
   case engine::CDownLoadImpl::kComplete: break;
   case engine::CDownLoadImpl::kNoNetwork: return failInstallation("-2", ui::MessageKind::networkDisconnected);
-  case engine::CDownLoadImpl::kStalled: return failInstallation("-3", ui::MessageKind::downloadInterrupted);
+  case engine::CDownLoadImpl::kStalled: return failInstallation("-3", ui::MessageKind::downloadInterrupted, false, why);
   case engine::CDownLoadImpl::kTooManyRequests:
-    return failInstallation("-4", ui::MessageKind::downloadInterrupted, true);
+    return failInstallation("-4", ui::MessageKind::downloadInterrupted, true, why);
   case engine::CDownLoadImpl::kDiskWriteFailed: return failInstallation("-6", ui::MessageKind::diskWriteFailed);
-  default: return failInstallation("-1", ui::MessageKind::noDownloadAddress);
+  default: return failInstallation("-1", ui::MessageKind::noDownloadAddress, false, why);
   }
 
   // Downloaded code runs only when it is the program the configuration

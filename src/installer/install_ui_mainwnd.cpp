@@ -222,7 +222,7 @@ void InstallUIMainWnd::OnCloseClick() {
 }
 
 void InstallUIMainWnd::ShowMessageBox(ui::MessageKind kind, const std::string& detail) {
-  if (messageBoxObserver_) messageBoxObserver_(kind);
+  if (messageBoxObserver_) messageBoxObserver_(kind, detail);
   kit::runOnMainAndWait(host(),
                         [this, kind, &detail] { ui::MessageBoxWnd::show(host(), this, kind, languageIndex_, detail); });
 }

@@ -156,7 +156,7 @@ public:
   // Learns the kind of every message box just before it shows, on the
   // thread that raises it; a run without a user (the unattended mode) makes
   // its exit code of it. Set before the window is used.
-  void setMessageBoxObserver(std::function<void(ui::MessageKind)> observer) {
+  void setMessageBoxObserver(std::function<void(ui::MessageKind, const std::string&)> observer) {
     messageBoxObserver_ = std::move(observer);
   }
   // The connecting window that stays up while the configuration loads
@@ -207,8 +207,8 @@ private:
   std::string installFailedText_{kInstallFailedText}; // main thread
   float freeSpaceGb_ = 0.0f;
   FreeSpaceSource freeSpaceSource_; // main thread; empty: the file system's; handed to hostChecks_
-  std::function<void(ui::MessageKind)> messageBoxObserver_; // set before use, then only read
-  ui::ConnectingWnd* connecting_ = nullptr;                 // set before create
+  std::function<void(ui::MessageKind, const std::string&)> messageBoxObserver_; // set before use, then only read
+  ui::ConnectingWnd* connecting_ = nullptr;                                     // set before create
 
   MainWndControls controls_;
   // Made with the configuration (loadConfiguration); null before.

@@ -90,7 +90,8 @@ bool UnattendedInstall::open(kit::HeadlessHost& host, InstallUIMainWnd& window) 
   // through here on their way to it.
   sender_ = &report::CUserLog::instance();
   report::setEventSink(this);
-  window.setMessageBoxObserver([this](ui::MessageKind kind) { messageBoxRaised(kind); });
+  window.setMessageBoxObserver(
+      [this](ui::MessageKind kind, const std::string& detail) { messageBoxRaised(kind, detail); });
   host.setModalDriver([this](kit::WindowCore& box) { closeBox(box); });
 
   // The configuration service may keep the start waiting for a while.
@@ -176,13 +177,20 @@ void UnattendedInstall::writeResult(int code) {
     return;
   }
   std::string boxText;
+  std::string downloadDetail;
   {
     std::lock_guard lock(mutex_);
     boxText = boxText_;
+    downloadDetail = downloadDetail_;
   }
   writeLine(errors_,
             "zendrik-setup: " + std::string(unattendedExitMeaning(exit)) + " (exit code " + std::to_string(code) + ")");
-  if (!boxText.empty()) writeLine(errors_, "zendrik-setup: the installer says: " + boxText);
+  // The server's own answer says more than the box's guess at the network.
+  if (!downloadDetail.empty()) {
+    writeLine(errors_, "zendrik-setup: " + downloadDetail);
+  } else if (!boxText.empty()) {
+    writeLine(errors_, "zendrik-setup: the installer says: " + boxText);
+  }
   // Behind a proxy, a refusal of the proxy looks like a server that cannot
   // be reached: say which proxy the requests went through.
   const bool network = exit == UnattendedExit::noDownload || exit == UnattendedExit::networkLost ||
@@ -205,12 +213,14 @@ void UnattendedInstall::postEvent(const std::string& category, const std::string
   if (sender_ != nullptr) sender_->postEvent(category, action, label);
 }
 
-void UnattendedInstall::messageBoxRaised(ui::MessageKind kind) {
+void UnattendedInstall::messageBoxRaised(ui::MessageKind kind, const std::string& detail) {
   std::lock_guard lock(mutex_);
   const std::string label = std::exchange(failureLabel_, {});
   LOG(INFO) << " [Unattended]: message box " << static_cast<int>(kind) << " " << label;
   boxAfterTheEnd_ = endingBoxRaised_;
   if (boxAfterTheEnd_) return;
+  const bool download = kind == ui::MessageKind::downloadInterrupted || kind == ui::MessageKind::noDownloadAddress;
+  downloadDetail_ = download ? detail : std::string();
   if (const auto code = exitForMessageBox(kind, label)) failure_ = code;
   endingBoxRaised_ = ui::answerAction(kind, ui::MessageButton::close) == ui::MessageAction::endProcess;
 }

@@ -83,7 +83,7 @@ public:
 
 private:
   void postEvent(const std::string& category, const std::string& action, const std::string& label) override;
-  void messageBoxRaised(ui::MessageKind kind);
+  void messageBoxRaised(ui::MessageKind kind, const std::string& detail);
   void closeBox(kit::WindowCore& box);
   void startInstall();
   void tick();
@@ -108,6 +108,9 @@ private:
   bool endingBoxRaised_ = false;
   bool boxAfterTheEnd_ = false; // the box being shown came after such a box
   std::string boxText_;         // what the last failure's box said
+  // What the server showed of a download failure the box does not name (the
+  // box blames the network); told instead of the box's text.
+  std::string downloadDetail_;
 };
 
 } // namespace zk::installer

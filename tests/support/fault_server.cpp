@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <optional>
@@ -35,6 +36,7 @@ const char* reasonPhrase(int status) {
   case 404: return "Not Found";
   case 405: return "Method Not Allowed";
   case 416: return "Range Not Satisfiable";
+  case 429: return "Too Many Requests";
   case 500: return "Internal Server Error";
   case 502: return "Bad Gateway";
   case 501: return "Not Implemented";
@@ -72,6 +74,15 @@ std::string gzipped(std::string_view data) {
   deflateEnd(&stream);
   if (result != Z_STREAM_END) throw std::runtime_error("FaultServer: deflate");
   return out;
+}
+
+// "Sun, 03 Jan 2027 13:20:00 GMT", as HTTP writes a date.
+std::string httpDate(std::time_t when) {
+  std::tm parts{};
+  gmtime_r(&when, &parts);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return text;
 }
 
 // Header lines of at least `bytes` bytes, of the kind content-delivery
@@ -395,7 +406,6 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
   if (isGet) ++gets_;
   if (isHead) ++heads_;
   log_.push_back(request);
-  const std::size_t logged = log_.size() - 1;
 
   const FaultPlan& plan = plan_;
   Answer answer;
@@ -429,6 +439,7 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
       break;
     }
   }
+  if (isGet && listedStatus == 0 && plan.refuseGetsWith != 0) listedStatus = plan.refuseGetsWith;
   if (isHead && headsFailed_ < plan.failedHeads) {
     ++headsFailed_;
     listedStatus = 503;
@@ -520,6 +531,7 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
   }
   if (framing == FaultPlan::Framing::chunked) answer.page = inChunks(answer.page);
 
+  log_.back().status = status;
   answer.head = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
   answer.head += "Server: zk-fault\r\n";
   answer.head += fileBody ? "Content-Type: application/octet-stream\r\n" : "Content-Type: text/html\r\n";
@@ -538,9 +550,13 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
   if ((status == 200 || status == 206) && fileBody && !plan.lastModified.empty()) {
     answer.head += "Last-Modified: " + plan.lastModified + "\r\n";
   }
+  if ((status == 429 || status == 503) && plan.retryAfterDateAhead > 0) {
+    answer.head += "Retry-After: " + httpDate(std::time(nullptr) + plan.retryAfterDateAhead) + "\r\n";
+  } else if ((status == 429 || status == 503) && !plan.retryAfter.empty()) {
+    answer.head += "Retry-After: " + plan.retryAfter + "\r\n";
+  }
   answer.head += extraHeaders;
   answer.head += "Connection: close\r\n\r\n";
-  log_[logged].status = status;
   return answer;
 }
 

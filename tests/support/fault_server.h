@@ -122,6 +122,16 @@ struct FaultPlan {
   std::size_t chunkSize = 16 * 1024;
   std::int64_t bytesPerSecond = 0;
 
+  // Answer every GET with this status and a small page (0: none), as an
+  // overloaded server, or one that limits its clients, refuses them; the
+  // ranges of statusForRanges keep their own answers.
+  int refuseGetsWith = 0;
+  // The value of a Retry-After header on every 429 and 503 answer (empty:
+  // none): seconds ("5") or an HTTP date.
+  std::string retryAfter{};
+  // Instead: a Retry-After HTTP date this many seconds after the answer
+  // (0: none).
+  int retryAfterDateAhead = 0;
   // HEAD requests answer this status with a small page (0: as usual), as an
   // object store answers an address signed for GET only (403), or a server
   // that allows no HEAD (405, 501).
@@ -147,8 +157,8 @@ struct RequestRecord {
   std::string method{};
   std::string path{};
   std::string range{};   // the Range header's value, empty without one
+  int status = 0;        // the status of the answer
   std::string ifRange{}; // the If-Range header's value, empty without one
-  int status = 0;        // the status it was answered with
 };
 
 class FaultServer {

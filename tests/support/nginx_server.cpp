@@ -98,6 +98,7 @@ void NginxServer::writeConfig() const {
   for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
     config << "  " << kind << "_temp_path " << dir << "/" << kind << "_temp;\n";
   }
+  config << options_.httpDirectives << "\n";
   config << "  server {\n"
             "    listen 127.0.0.1:"
          << port_ << (options_.https ? " ssl" : "") << ";\n"

@@ -48,6 +48,9 @@ struct NginxOptions {
   // A further host name the certificate is made for (a name that only a
   // proxy of the test resolves); empty: none.
   std::string certificateHost{};
+  // Pasted into the http block as it is, before the server block, for
+  // directives that belong there (limit_conn_zone, limit_req_zone).
+  std::string httpDirectives{};
 };
 
 class NginxServer {

@@ -1,0 +1,54 @@
+// The table of servers as they behave in the field (tests/field/*_rows.cpp),
+// each row run against the real client. Every row checks three things: how
+// the run ends (the served file, or the failure's exit code and the texts
+// that say what went wrong), the number of requests the server saw, and the
+// time the run took. Each row prints its figures, so that a change in the
+// engine's traffic can be read off the test's output.
+#include <gtest/gtest.h>
+#include <iostream>
+
+#include "field/field_run.h"
+
+namespace zk::test {
+namespace {
+
+class FieldTable : public ::testing::TestWithParam<FieldRow> {};
+
+TEST_P(FieldTable, EndsAsTheRowSaysWithinItsRequestsAndTime) {
+  const FieldRow& row = GetParam();
+  FieldRun run(row);
+  const FieldResult result = run.run();
+  std::cout << "[field] " << row.name << " (" << row.what << "): " << result.summary() << std::endl;
+  RecordProperty("figures", result.summary());
+  const std::string context = std::string(row.name) + ": " + result.summary() + "\n" + result.output;
+
+  EXPECT_EQ(result.exitCode, row.end.exitCode) << context;
+  EXPECT_EQ(result.fileMatches, row.end.fileMatches.value_or(row.end.exitCode == 0)) << context;
+  for (const std::string& text : row.end.texts) {
+    EXPECT_TRUE(result.output.find(text) != std::string::npos || result.log.find(text) != std::string::npos)
+        << "\"" << text << "\" is neither in the output nor in the log\n"
+        << context;
+  }
+  for (const std::string& text : row.end.absentTexts) {
+    EXPECT_EQ(result.output.find(text), std::string::npos) << "\"" << text << "\" is in the output\n" << context;
+  }
+
+  const FieldBounds& bounds = row.bounds;
+  EXPECT_LE(result.requests, bounds.maxRequests) << context;
+  EXPECT_GE(result.requests, bounds.minRequests) << context;
+  if (bounds.maxRefused >= 0) {
+    EXPECT_LE(result.refused, bounds.maxRefused) << context;
+  }
+  EXPECT_GE(result.refused, bounds.minRefused) << context;
+  if (bounds.maxPerClockSecond > 0) {
+    EXPECT_LE(result.perClockSecond(), bounds.maxPerClockSecond) << context;
+  }
+  EXPECT_LE(result.clockSeconds, bounds.maxClockSeconds) << context;
+  EXPECT_GE(result.clockSeconds, bounds.minClockSeconds) << context;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FieldTable, ::testing::ValuesIn(fieldTable()),
+                         [](const ::testing::TestParamInfo<FieldRow>& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace zk::test
