@@ -167,13 +167,6 @@ int main(int argc, char** argv) {
                  "run again once it can be written to resume\n",
                  options.file.c_str());
   }
-  if (result == engine::CDownLoadImpl::kEmptyFile) {
-    std::fprintf(stderr, "zk-fetch: the file at %s is empty (0 bytes)\n", options.url.c_str());
-  }
-  if (result == engine::CDownLoadImpl::kSizesDisagree) {
-    std::fprintf(stderr, "zk-fetch: the server's answers disagree on the size of %s (the log names both sizes)\n",
-                 options.url.c_str());
-  }
   if (result != engine::CDownLoadImpl::kComplete) return exitCodeFor(result);
 
   if (!options.md5.empty()) {

@@ -28,7 +28,7 @@ int planRefused(const CDownloader& downloader, std::string& reason) {
   const CDownloadTaskManager& table = downloader.taskManager();
   if (table.lackedRoom()) return CDownLoadImpl::kDiskWriteFailed;
   if (table.emptyOnServer()) {
-    reason = "the file on the server is empty (0 bytes)";
+    reason = "the file has no bytes (its size is 0)";
     return CDownLoadImpl::kEmptyFile;
   }
   const std::string answer = table.lastProbeFailure().describe();

@@ -30,6 +30,9 @@ constexpr std::array kExits{
     entry(UnattendedExit::setupFailed, "the setup program ended with an error; nothing was installed"),
     entry(UnattendedExit::diskWriteFailed,
           "the download could not be written (disk full or failing, result -6); run again to resume"),
+    entry(UnattendedExit::emptyServerFile, "the file on the download server is empty (result -7)"),
+    entry(UnattendedExit::serverSizesDisagree,
+          "the download server's answers disagree on the file's size (result -8); the log names both sizes"),
     entry(UnattendedExit::terminated, "ended by SIGTERM"),
 };
 
@@ -45,6 +48,8 @@ constexpr LabelExit kLabels[] = {
     {"-4", UnattendedExit::tooManyRequests},
     {"-5", UnattendedExit::md5Mismatch},
     {"-6", UnattendedExit::diskWriteFailed},
+    {"-7", UnattendedExit::emptyServerFile},
+    {"-8", UnattendedExit::serverSizesDisagree},
     {"Unknown", UnattendedExit::workFolderFailed},
 };
 
@@ -78,6 +83,7 @@ std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::strin
   case ui::MessageKind::diskWriteFailed: return UnattendedExit::diskWriteFailed;
   case ui::MessageKind::workFolderUnusable: return UnattendedExit::workFolderFailed;
   case ui::MessageKind::setupFailed: return UnattendedExit::setupFailed;
+  case ui::MessageKind::serverFileUnusable: return UnattendedExit::emptyServerFile;
   case ui::MessageKind::cancelInstall: return std::nullopt;
   }
   return std::nullopt;

@@ -23,12 +23,15 @@ constexpr MessageKindEntry kKinds[] = {
     {MessageKind::diskWriteFailed, kExclamationIcon, "DiskWriteFailDesText", "", "ConfirmText", "CancelText", true},
     {MessageKind::workFolderUnusable, kExclamationIcon, "WorkFolderFailDesText", "", "OkButtonText", "", true},
     {MessageKind::setupFailed, kExclamationIcon, "SetupFailDesText", "", "OkButtonText", "", true},
+    {MessageKind::serverFileUnusable, kExclamationIcon, "ServerFileFailDesText", "", "ConfirmText", "CancelText", true},
 };
 
 constexpr std::string_view kDetailPlaceholder = "%s";
 
 // The kinds whose describe text has a place for a name.
-bool namesSomething(MessageKind kind) { return kind == MessageKind::workFolderUnusable; }
+bool namesSomething(MessageKind kind) {
+  return kind == MessageKind::workFolderUnusable || kind == MessageKind::serverFileUnusable;
+}
 
 // detail with a zero-width space after every "{", so that a folder named
 // like a markup tag ("{n}", "{c #ff0000}") shows as it is named.
@@ -67,6 +70,7 @@ MessageAction answerAction(MessageKind kind, MessageButton button) {
   case MessageKind::networkDisconnected:
   case MessageKind::downloadInterrupted:
   case MessageKind::diskWriteFailed:
+  case MessageKind::serverFileUnusable:
     // No is hidden for these kinds; should it ever be pressed it only closes.
     return button == MessageButton::no ? MessageAction::closeBox : MessageAction::endProcess;
   case MessageKind::productRunning:

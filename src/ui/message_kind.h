@@ -16,12 +16,15 @@
 //   12    download result -6 (disk refuses writes)    end          (hidden)   end
 //   13    the work folder cannot be used (names it)   close box    (hidden)   close box
 //   14    the setup program ended with an error       close box    (hidden)   close box
+//   16    the server's file cannot be used, result    end          (hidden)   end
+//          -7 (empty) or -8 (its sizes disagree); says why
 //
 // "end" ends the process at once with exit code 0; "clear+close" posts
 // WM_CLEAR_DOWNLOAD to the owner, then closes the box. A number outside the
 // table shows four empty texts and every answer only closes the box.
 //
-// A kind that names something (13: the folder) has a "%s" in its describe
+// A kind that names something (13: the folder, 16: what is wrong with the
+// server's file) has a "%s" in its describe
 // text where the name goes; the other kinds show their texts as they stand.
 //
 // Threads: constant tables and pure functions, any thread.
@@ -50,6 +53,7 @@ enum class MessageKind : int {
   diskWriteFailed = 12,
   workFolderUnusable = 13,
   setupFailed = 14,
+  serverFileUnusable = 16,
 };
 
 // The answers; the number is also the result of the box's modal run.
