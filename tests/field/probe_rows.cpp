@@ -89,15 +89,14 @@ const FieldRows kProbe{{
      .bounds = {.maxRequests = 8, .minRequests = 4, .maxClockSeconds = 10}},
     {.name = "installer_head_size_disagrees",
      .what = "HEAD announces 1000 bytes more than the ranged answers of the setup program, the unattended installer",
-     .server = {.plan = headAnnouncing(-1),
-                .path = "/lumivo/LumivoSetup.exe",
-                .body = FieldServer::Body::fakeSetup},
+     .server = {.plan = headAnnouncing(-1), .path = "/lumivo/LumivoSetup.exe", .body = FieldServer::Body::fakeSetup},
      .client = {.program = FieldClient::Program::installer,
-                .prepare = [](FieldRun& run) {
-                  FaultPlan plan = run.row().server.plan;
-                  plan.headContentLength = static_cast<std::int64_t>(run.body().size()) + 1000;
-                  run.faultServer()->setPlan(plan);
-                }},
+                .prepare =
+                    [](FieldRun& run) {
+                      FaultPlan plan = run.row().server.plan;
+                      plan.headContentLength = static_cast<std::int64_t>(run.body().size()) + 1000;
+                      run.faultServer()->setPlan(plan);
+                    }},
      .end = {.exitCode = 21, .texts = {"disagree on the file's size", "its answers carry"}, .absentTexts = {"network"}},
      // The probe, the one segment's request, the probe once more.
      .bounds = {.maxRequests = 20, .minRequests = 3, .maxClockSeconds = 60}},
