@@ -168,8 +168,9 @@ TEST_F(MessageBoxTest, EachKindShowsItsIconTextsAndButtonsInEnglishAndGerman) {
   }
 }
 
-// The two failures told only in words of their own: the work folder (named
-// in the text, in every language that has the text) and the setup program's
+// The failures told only in words of their own: the work folder (named in
+// the text, in every language that has the text), what is wrong with the
+// server's file (said in the text the same way) and the setup program's
 // error. A folder named like markup shows as named, not as markup.
 TEST_F(MessageBoxTest, TheUnusableWorkFolderIsNamedInEveryLanguage) {
   const std::string folder = "/home/ana/.cache/Zendrik Lumivo/";
@@ -180,6 +181,10 @@ TEST_F(MessageBoxTest, TheUnusableWorkFolderIsNamedInEveryLanguage) {
     EXPECT_EQ(work.describe.find(folder) != std::string::npos, hasTexts) << work.describe;
     EXPECT_EQ(work.describe.find("%s"), std::string::npos) << work.describe;
     EXPECT_FALSE(work.noVisible);
+    const BoxView server = look(MessageKind::serverFileUnusable, language, "the file has no bytes (its size is 0)");
+    EXPECT_EQ(server.describe.find("(the file has no bytes (its size is 0))") != std::string::npos, hasTexts)
+        << server.describe;
+    EXPECT_EQ(server.describe.find("%s"), std::string::npos) << server.describe;
     const BoxView setup = look(MessageKind::setupFailed, language);
     EXPECT_EQ(!setup.describe.empty(), hasTexts);
     if (hasTexts) {
@@ -237,6 +242,7 @@ TEST_F(MessageBoxTest, EachKindTakesItsOwnKeys) {
       {12, "DiskWriteFailDesText", "", "ConfirmText", "CancelText", kExclamation, false},
       {13, "WorkFolderFailDesText", "", "OkButtonText", "", kExclamation, false},
       {14, "SetupFailDesText", "", "OkButtonText", "", kExclamation, false},
+      {16, "ServerFileFailDesText", "", "ConfirmText", "CancelText", kExclamation, false},
       // Numbers outside the table: four empty texts, the layout's icon and buttons.
       {5, "", "", "", "", kHelp, true},
       {1, "", "", "", "", kHelp, true},
@@ -397,7 +403,8 @@ TEST_F(MessageBoxTest, AnswersThatEndTheProcessAtOnceWithExitCodeZero) {
       {MessageKind::noDownloadAddress, "closebtn"},   {MessageKind::networkDisconnected, "btn_yes"},
       {MessageKind::networkDisconnected, "closebtn"}, {MessageKind::downloadInterrupted, "btn_yes"},
       {MessageKind::downloadInterrupted, "closebtn"}, {MessageKind::diskWriteFailed, "btn_yes"},
-      {MessageKind::diskWriteFailed, "closebtn"},
+      {MessageKind::diskWriteFailed, "closebtn"},     {MessageKind::serverFileUnusable, "btn_yes"},
+      {MessageKind::serverFileUnusable, "closebtn"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + c.button);
