@@ -138,8 +138,13 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
       if (downloader.diskWriteError() != 0) return kDiskWriteFailed;
       switch (downloader.endReason()) {
       case CDownloader::EndReason::sizesDisagree:
-        reason = "the server announces " + std::to_string(downloader.taskManager().getContentLengthValue()) +
-                 " bytes for the file, its answers carry " + std::to_string(downloader.otherSize()) + " bytes";
+        if (const int64_t planned = downloader.taskManager().getContentLengthValue();
+            planned == downloader.otherSize()) {
+          reason = "the file kept changing on the server during the download";
+        } else {
+          reason = "the server announces " + std::to_string(planned) + " bytes for the file, its answers carry " +
+                   std::to_string(downloader.otherSize()) + " bytes";
+        }
         LOG(INFO) << " [Error]: " << reason;
         return kSizesDisagree;
       case CDownloader::EndReason::planFailed: return planRefused(downloader, reason);
