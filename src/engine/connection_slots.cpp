@@ -22,7 +22,7 @@ int ConnectionSlots::openCount() const {
 }
 
 void ConnectionSlots::growIfDue(uint32_t now) {
-  if (!limited_ || trial_ >= 0 || !reached(now, lastChange_ + growAfterMs_)) return;
+  if (!limited_ || trial_ >= 0 || !answeredSince_ || !reached(now, lastChange_ + growAfterMs_)) return;
   const auto closed = std::find_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.open; });
   if (closed == slots_.end()) {
     limited_ = false;
@@ -53,12 +53,14 @@ void ConnectionSlots::release(int index, Outcome outcome, const ServerAnswer& an
   if (outcome == Outcome::noRequest) return;
   if (trial) trial_ = -1;
   if (outcome == Outcome::delivered) {
+    answeredSince_ = true;
     slot.backoff.succeeded();
     slot.waiting = false;
     return;
   }
   if (answer.refused()) {
     lastChange_ = now;
+    answeredSince_ = false;
     if (trial) growAfterMs_ = std::min(growAfterMs_ * 2, kMostGrowAfterMs);
     if (openCount() > 1) {
       // The others get answers, or are being refused too: either way one

@@ -7,7 +7,8 @@
 // closes while others stay open: a server that limits its clients'
 // connections is left with as many as it answers, and one that refuses
 // everything is asked by a single connection, at the pace of its back-off.
-// Once kGrowAfterMs passed without a refusal, one slot opens again; if that
+// Once kGrowAfterMs passed without a refusal, and answers came meanwhile
+// (refusals stopped, not only paused for a back-off), one slot opens again; if that
 // one is refused too, the server still limits, and the next try waits twice
 // as long (at most kMostGrowAfterMs).
 //
@@ -51,8 +52,9 @@ private:
   void growIfDue(uint32_t now);
 
   std::vector<Slot> slots_;
-  bool limited_ = false;    // a slot was closed since the download began
-  uint32_t lastChange_ = 0; // tick of the last refusal or opening
+  bool limited_ = false;       // a slot was closed since the download began
+  uint32_t lastChange_ = 0;    // tick of the last refusal or opening
+  bool answeredSince_ = false; // an attempt delivered since the last refusal
   uint32_t growAfterMs_ = kGrowAfterMs;
   int trial_ = -1; // the slot opened last, until its first attempt ends
 };

@@ -19,15 +19,13 @@ CDownloadTaskManager::CDownloadTaskManager(std::string url, std::string localPat
 namespace {
 
 // A failure that a later request may not meet: the server's own trouble, its
-// load, or a connection that did not get through.
+// load, or an answer cut off. A server (or proxy) that takes no connection,
+// or does not answer within the time-outs, is told at once, as before.
 bool worthAskingAgain(const ServerAnswer& answer) {
   if (answer.status >= 500 || answer.status == 429 || answer.status == 408) return true;
   if (answer.status != 0) return false;
   switch (answer.result) {
-  case CURLE_COULDNT_CONNECT:
-  case CURLE_OPERATION_TIMEDOUT:
   case CURLE_GOT_NOTHING:
-  case CURLE_SEND_ERROR:
   case CURLE_RECV_ERROR:
   case CURLE_PARTIAL_FILE: return true;
   default: return false;

@@ -23,8 +23,8 @@ public:
 
   // The size the server announces for remotePath, following redirects (and
   // moving remotePath along them); 0 when no size could be read. A server
-  // that fails the request (5xx, 429, no answer) is asked again after a
-  // back-off, for at most the probe retry time.
+  // that answers 5xx, 429 or 408, or cuts its answer off, is asked again
+  // after a back-off, for at most the probe retry time.
   int64_t getContentLength();
   // What the last probe (getContentLength) found out about the file.
   const ProbeResult& lastProbe() const { return probe_; }

@@ -229,7 +229,9 @@ void CDownloader::reviewEndedAttempts(const std::vector<CThread*>& ended) {
     }
     if (task.isComplete()) continue;
     // Asking at once would get the same answer: the segment waits, and so
-    // does the connection (connection_slots.h).
+    // does the connection (connection_slots.h). Segments refused together
+    // come back at different moments.
+    if (task.backoff.failures() == 0) task.backoff = RetryBackoff(static_cast<uint64_t>(task.TaskId) * 7919 + now);
     const uint32_t wait = task.backoff.failed(end.answer.retryAfterMs);
     task.retryAt = now + wait;
     task.retryWaits = true;

@@ -56,6 +56,7 @@ ProbeResult probeFile(const std::string& url, int maxRedirects) {
     result.validator = http::validatorOf(header);
     // A 200 to a request for one byte is the whole file: the range was ignored.
     result.rangesRefused = http::refusesRanges(header) || (ranged && status == 200);
+    if (result.length == 0 && !result.empty) result.answer.unusable = "no size announced";
   } else if (ranged && status == 416) {
     // The first byte of a file without bytes cannot be sent.
     const auto range = http::headerValue(header, "Content-Range");

@@ -6,6 +6,9 @@
 // engine's traffic can be read off the test's output.
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "field/field_run.h"
 
@@ -14,11 +17,21 @@ namespace {
 
 class FieldTable : public ::testing::TestWithParam<FieldRow> {};
 
+// The last count lines of text, for the figures the row prints.
+std::vector<std::string> lastLines(const std::string& text, size_t count) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  if (lines.size() > count) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+  return lines;
+}
+
 TEST_P(FieldTable, EndsAsTheRowSaysWithinItsRequestsAndTime) {
   const FieldRow& row = GetParam();
   FieldRun run(row);
   const FieldResult result = run.run();
   std::cout << "[field] " << row.name << " (" << row.what << "): " << result.summary() << std::endl;
+  for (const std::string& line : lastLines(result.output, 3)) std::cout << "[field]   " << line << std::endl;
   RecordProperty("figures", result.summary());
   const std::string context = std::string(row.name) + ": " + result.summary() + "\n" + result.output;
 
