@@ -1,6 +1,7 @@
 // A scripted HTTP/1.1 server for faults nginx cannot produce: cut or stalled
 // bodies, ignored or misreported ranges, error answers for chosen ranges,
-// redirect loops, slow links.
+// redirect loops, slow links, refused HEADs, signed redirect targets that
+// expire, versions (ETag, Last-Modified) that If-Range is checked against.
 //
 // It listens on a free 127.0.0.1 port and serves one body held in memory for
 // any path. Every answer carries "Connection: close" and the connection ends
