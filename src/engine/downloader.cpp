@@ -133,6 +133,10 @@ bool CDownloader::reviewPlan() {
     otherSize_ = review.otherSize();
     stopBecause(EndReason::sizesDisagree);
     return false;
+  case PlanReview::Step::dropIfRange:
+    // No attempt is under way: the review judges only then.
+    threads.answers().validator.clear();
+    return true;
   }
   return true;
 }

@@ -80,9 +80,12 @@ PlanReview::Step PlanReview::checkOnceMore() {
     }
     LOG(INFO) << " [Error]: The file changed " << kMaxFreshPlans << " times during the download";
   } else if (!other) {
-    // Only the version differed, and the server names the planned one:
-    // that answer was refused, the others go on.
-    return Step::goOn;
+    // Only the version differed, and the server names the planned one: it
+    // does not take If-Range as it is sent, and would send all of the file
+    // to every request that carries it.
+    LOG(INFO) << " The server answers If-Range " << tasks_.validator()
+              << " with all of the file, though it names that version: ranges are asked without it";
+    return Step::dropIfRange;
   }
   otherSize_ = other.value_or(probe->length);
   LOG(INFO) << " [Error]: The server announces " << planned << " bytes for the file, but its answers carry "

@@ -32,6 +32,7 @@ public:
     holdDispatch,  // hand out nothing until the attempts under way have ended
     planAfresh,    // the file changed: the table holds the probe to plan from
     sizesDisagree, // end the download: the answers carry another size than the server announces
+    dropIfRange,   // the server sends all of the file to If-Range with the version it names: ask without it
   };
   // Called on every running pass; attemptsUnderWay: some worker is busy.
   Step review(bool attemptsUnderWay);

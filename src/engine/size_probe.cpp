@@ -32,6 +32,12 @@ ProbeResult probeFile(const std::string& url, int maxRedirects) {
       ranged = true;
       continue;
     }
+    // Some servers answer a HEAD with "Content-Length: 0" whatever the GET
+    // carries: only a GET tells an empty file.
+    if (!ranged && status >= 200 && status < 300 && http::headerValue(header, "Content-Length") == "0") {
+      ranged = true;
+      continue;
+    }
     const auto location = http::headerValue(header, "Location");
     if (!location) break;
     const std::string next = http::resolveLocation(result.address, *location);

@@ -141,5 +141,46 @@ TEST_F(ChangedFile, WithoutRangesTheFileIsSentAboutOnce) {
   EXPECT_LE(server.getRequests(), 12);
 }
 
+// What the probe and If-Range are told is checked against what the server
+// does: a HEAD that says 0 bytes of a file that has them, and a server that
+// answers every If-Range with all of the file under the version asked for.
+TEST_F(ChangedFile, ServersThatMisreportTheirFileAreCheckedAndTheDownloadGoesOn) {
+  const std::string body = zk::test::randomBytes(3 * kMiB + 11, 6);
+  const struct {
+    const char* name;
+    FaultPlan plan;
+    int maxWholeAnswers; // 200s the server sent
+  } cases[] = {
+      {"HEAD says 0 bytes",
+       [] {
+         FaultPlan plan;
+         plan.headContentLength = 0;
+         return plan;
+       }(),
+       0},
+      {"If-Range always answered whole",
+       [] {
+         FaultPlan plan;
+         plan.etag = "\"v1\"";
+         plan.ifRangeAlwaysWhole = true;
+         return plan;
+       }(),
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultServer server(body, c.plan);
+    const std::string path = out_.file(std::string("f") + std::to_string(c.maxWholeAnswers));
+    std::string why;
+    EXPECT_EQ(facade_.SuperDownloadFile(server.url(), path, CDownLoadImpl::kWorkers, &why), CDownLoadImpl::kComplete)
+        << why;
+    EXPECT_EQ(zk::test::md5OfFile(path), zk::test::md5Of(body));
+    int whole = 0;
+    for (const auto& request : server.requestLog()) whole += request.method == "GET" && request.status == 200 ? 1 : 0;
+    EXPECT_LE(whole, c.maxWholeAnswers);
+    EXPECT_LE(server.requests(), 16);
+  }
+}
+
 } // namespace
 } // namespace zk::engine

@@ -158,7 +158,8 @@ const FieldRows kProbe{{
      .client = {},
      // The target is made empty, which it is on the server too.
      .end = {.exitCode = 9, .fileMatches = true, .texts = {"no bytes", "is empty (0 bytes)"}},
-     .bounds = {.maxRequests = 1, .minRequests = 1, .maxClockSeconds = 5}},
+     // The HEAD, and the GET of the first byte that confirms it (416).
+     .bounds = {.maxRequests = 2, .minRequests = 2, .maxClockSeconds = 5}},
     {.name = "installer_empty_file",
      .what = "the setup program on the server has no bytes, the unattended installer",
      .server = {.path = "/lumivo/LumivoSetup.exe", .size = 0},

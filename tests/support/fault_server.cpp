@@ -454,8 +454,10 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
                   std::chrono::milliseconds(plan.redirectLifetimeMs);
   }
   // If-Range naming another version than the one served asks for all of it.
-  const bool versionMatches = request.ifRange.empty() || (!plan.etag.empty() && request.ifRange == plan.etag) ||
-                              (!plan.lastModified.empty() && request.ifRange == plan.lastModified);
+  const bool versionMatches =
+      request.ifRange.empty() ||
+      (!plan.ifRangeAlwaysWhole && ((!plan.etag.empty() && request.ifRange == plan.etag) ||
+                                    (!plan.lastModified.empty() && request.ifRange == plan.lastModified)));
 
   if (plan.redirectLoop || (plan.relativeRedirect && request.path == "/moved")) {
     const bool loop = plan.redirectLoop;

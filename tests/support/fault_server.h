@@ -152,6 +152,9 @@ struct FaultPlan {
   // an expired signature does (0: it never expires).
   bool signedRedirect = false;
   int redirectLifetimeMs = 0;
+  // A ranged GET with If-Range gets 200 and the whole body, whatever version
+  // it names, as from a server that cannot compare them.
+  bool ifRangeAlwaysWhole = false;
 };
 
 struct RequestRecord {
