@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TaskFileContent again = zk::engine::taskfile::parse(zk::engine::taskfile::render(first));
   ZK_FUZZ_CHECK(again.tasksCount == first.tasksCount);
   ZK_FUZZ_CHECK(again.contentLength == first.contentLength && again.downloadTime == first.downloadTime);
+  if (survivesXml(first.validator)) ZK_FUZZ_CHECK(again.validator == first.validator);
   ZK_FUZZ_CHECK(again.tasks.size() == first.tasks.size());
   for (size_t i = 0; i < first.tasks.size(); ++i) checkSame(first.tasks[i], again.tasks[i]);
   return 0;

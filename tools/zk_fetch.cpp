@@ -13,8 +13,9 @@
 // on a content-delivery address, 5 MD5 mismatch, 6 the MD5 check failed,
 // 7 FILE could not be opened or written (disk full or too small for it, I/O
 // error, no permission, something else in its place), 8 the signature is
-// missing, unreadable or wrong, 64 wrong usage (an unusable --sig-key file
-// included). Every run after an interruption resumes.
+// missing, unreadable or wrong, 9 the file on the server is empty, 10 the
+// server's answers carry another size than it announces, 64 wrong usage (an
+// unusable --sig-key file included). Every run after an interruption resumes.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +128,8 @@ int exitCodeFor(int result) {
   case engine::CDownLoadImpl::kStalled: return 3;
   case engine::CDownLoadImpl::kTooManyRequests: return 4;
   case engine::CDownLoadImpl::kDiskWriteFailed: return 7;
+  case engine::CDownLoadImpl::kEmptyFile: return 9;
+  case engine::CDownLoadImpl::kSizesDisagree: return 10;
   default: return 1;
   }
 }

@@ -1,5 +1,6 @@
 #include "engine/curl_transfer_loop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <easylogging++.h>
@@ -81,8 +82,20 @@ CurlTransferLoop::~CurlTransferLoop() {
 }
 
 CURLcode CurlTransferLoop::perform(zk::net::Easy& easy) {
-  if (!usable() || easy.failure() != CURLE_OK) return easy.perform();
   Transfer transfer{&easy};
+  return performTransfer(transfer);
+}
+
+CURLcode CurlTransferLoop::perform(zk::net::Easy& easy, Limit limit) {
+  Transfer transfer{&easy};
+  transfer.deadline = std::chrono::steady_clock::now() + limit.after;
+  transfer.outlasts = std::move(limit.outlasts);
+  return performTransfer(transfer);
+}
+
+CURLcode CurlTransferLoop::performTransfer(Transfer& transfer) {
+  zk::net::Easy& easy = *transfer.easy;
+  if (!usable() || easy.failure() != CURLE_OK) return easy.perform();
   {
     std::lock_guard guard(lock_);
     handedOver_.push_back(&transfer);
@@ -123,6 +136,7 @@ void CurlTransferLoop::run() {
     }
     if (timerDue_ && std::chrono::steady_clock::now() >= *timerDue_) onReadyTimer();
     endFinishedTransfers();
+    endOverdueTransfers();
   }
 }
 
@@ -152,6 +166,7 @@ bool CurlTransferLoop::takeNewTransfers() {
     if (added == CURLM_OK) added = curl_multi_add_handle(multi_, transfer->easy->get());
     if (added == CURLM_OK) {
       ++active_;
+      if (transfer->deadline) limited_.push_back(transfer);
       continue;
     }
     LOG(INFO) << " Transfer not started: " << curl_multi_strerror(added);
@@ -189,7 +204,34 @@ void CurlTransferLoop::endFinishedTransfers() {
     curl_multi_remove_handle(multi_, easy);
     --active_;
     if (transfer == nullptr) continue;
+    limited_.erase(std::remove(limited_.begin(), limited_.end(), transfer), limited_.end());
     handBack(*transfer, result);
+    ended = true;
+  }
+  if (ended) transferEnded_.notify_all();
+}
+
+void CurlTransferLoop::endOverdueTransfers() {
+  if (limited_.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  bool ended = false;
+  for (auto it = limited_.begin(); it != limited_.end();) {
+    Transfer* transfer = *it;
+    if (now < *transfer->deadline) {
+      ++it;
+      continue;
+    }
+    if (transfer->outlasts && transfer->outlasts()) {
+      transfer->deadline = now + kLimitRecheck;
+      ++it;
+      continue;
+    }
+    // Removing a handle in the middle of its transfer ends it; its
+    // connection is closed.
+    curl_multi_remove_handle(multi_, transfer->easy->get());
+    --active_;
+    it = limited_.erase(it);
+    handBack(*transfer, CURLE_OPERATION_TIMEDOUT);
     ended = true;
   }
   if (ended) transferEnded_.notify_all();
@@ -201,7 +243,13 @@ void CurlTransferLoop::handBack(Transfer& transfer, CURLcode result) {
   transfer.ended = true;
 }
 
-int CurlTransferLoop::waitMs() const { return timerDue_ ? msUntil(*timerDue_) : -1; }
+int CurlTransferLoop::waitMs() const {
+  std::optional<std::chrono::steady_clock::time_point> due = timerDue_;
+  for (const Transfer* transfer : limited_) {
+    if (!due || *transfer->deadline < *due) due = transfer->deadline;
+  }
+  return due ? msUntil(*due) : -1;
+}
 
 int CurlTransferLoop::socketCallback(CURL*, curl_socket_t socket, int what, void* self, void* known) {
   auto* loop = static_cast<CurlTransferLoop*>(self);

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <curl/curl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -47,12 +48,28 @@ public:
   // is not run: its refusal is the result.
   CURLcode perform(zk::net::Easy& easy);
 
+  // A time limit the loop keeps for a transfer instead of libcurl: once
+  // `after` has passed since the hand-over, the transfer ends with
+  // CURLE_OPERATION_TIMEDOUT, unless outlasts (asked on the loop's thread)
+  // says it goes on; then it is asked again every kLimitRecheck.
+  struct Limit {
+    std::chrono::milliseconds after;
+    std::function<bool()> outlasts;
+  };
+  CURLcode perform(zk::net::Easy& easy, Limit limit);
+
+  static constexpr auto kLimitRecheck = std::chrono::milliseconds(250);
+
 private:
   struct Transfer {
     zk::net::Easy* easy;
     CURLcode result = CURLE_OK;
     bool ended = false;
+    std::optional<std::chrono::steady_clock::time_point> deadline{};
+    std::function<bool()> outlasts{};
   };
+
+  CURLcode performTransfer(Transfer& transfer);
 
   // Signals the loop's thread through the eventfd.
   void wake();
@@ -67,6 +84,8 @@ private:
   void onReadySocket(int fd, uint32_t events);
   // Hands the results of ended transfers back to their callers.
   void endFinishedTransfers();
+  // Ends the transfers whose time limit has passed.
+  void endOverdueTransfers();
   // Gives one transfer its result; its caller is woken by the next notify.
   void handBack(Transfer& transfer, CURLcode result);
   int waitMs() const;
@@ -87,6 +106,7 @@ private:
 
   // Touched by the loop's thread only.
   int active_ = 0;
+  std::vector<Transfer*> limited_; // running transfers with a deadline
   std::optional<std::chrono::steady_clock::time_point> timerDue_;
 
   std::thread thread_;

@@ -22,6 +22,27 @@ constexpr int32_t kStallLimitMs = 30000;
 // 3000 ms and 30000 ms marks and smooth enough for the progress display.
 constexpr uint32_t kPassPauseMs = 50;
 
+// Why no plan could be made: a file that cannot be opened, or a disk with no
+// room for it, is the user's to mend, an empty file the server's; otherwise
+// no size was learnt.
+int planRefused(const CDownloader& downloader, std::string& reason) {
+  if (downloader.failedLocally()) {
+    reason = downloader.localFailure();
+    return CDownLoadImpl::kDiskWriteFailed;
+  }
+  const CDownloadTaskManager& table = downloader.taskManager();
+  if (table.emptyOnServer()) {
+    reason = "the file has no bytes (its size is 0)";
+    return CDownLoadImpl::kEmptyFile;
+  }
+  const std::string answer = table.lastProbeFailure().describe();
+  if (!answer.empty()) {
+    reason = "no size; the server's last answer to the size request: " + answer;
+    LOG(INFO) << " [Error]: " << reason;
+  }
+  return CDownLoadImpl::kFailed;
+}
+
 int stopWith(CDownloader& downloader, int result) {
   downloader.stop();
   downloader.waitForControlThread();
@@ -62,24 +83,12 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   // A server that fails the size request is asked again for as long as the
   // stall watchdog would wait for a download.
   downloader.setProbeRetryTime(kStallLimitMs);
-  if (downloader.downloadInit() != EC_SUCCESS) {
-    // A file that cannot be opened, or a disk with no room for it, is the
-    // user's to mend, not the server's.
-    if (downloader.failedLocally()) {
-      reason = downloader.localFailure();
-      return stopWith(downloader, kDiskWriteFailed);
-    }
-    const std::string answer = downloader.taskManager().lastProbeFailure().describe();
-    if (!answer.empty()) {
-      reason = "no size; the server's last answer to the size request: " + answer;
-      LOG(INFO) << " [Error]: " << reason;
-    }
-    return stopWith(downloader, kFailed);
-  }
+  if (downloader.downloadInit() != EC_SUCCESS) return stopWith(downloader, planRefused(downloader, reason));
   downloader.start();
 
-  const int64_t contentLength = downloader.taskManager().getContentLengthValue();
-  const auto taskCount = static_cast<int64_t>(downloader.taskManager().tasks().size());
+  int64_t contentLength = downloader.plannedLength();
+  int64_t taskCount = downloader.plannedTasks();
+  int32_t freshPlans = 0;
   int64_t lastSize = 0;
   uint32_t lastTick = clock.tickCount();
   StallWatch watch(lastTick);
@@ -90,6 +99,16 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
     if (!zk::platform::connectivity().isConnected()) return stopWith(downloader, kNoNetwork);
 
     const DownloadInfo sample = downloader.getDownloadInfo();
+    if (const int32_t plans = downloader.freshPlans(); plans != freshPlans) {
+      // The file changed and the download began again: its growth is
+      // measured from the new plan on.
+      freshPlans = plans;
+      contentLength = downloader.plannedLength();
+      taskCount = downloader.plannedTasks();
+      lastSize = sample.downloadedSize;
+      lastTick = sample.tick;
+      watch = StallWatch(sample.tick);
+    }
     if (sample.downloadedSize >= lastSize) {
       // Growth of less than 1 KiB/s counts as none (stall_watch.h).
       const int32_t sinceProgress = watch.sample(sample.downloadedSize, sample.tick);
@@ -121,8 +140,22 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
       downloader.waitForControlThread();
       downloader.updateDownloadInfo();
       if (downloader.diskWriteError() != 0) return kDiskWriteFailed;
+      switch (downloader.endReason()) {
+      case CDownloader::EndReason::sizesDisagree:
+        if (const int64_t planned = downloader.taskManager().getContentLengthValue();
+            planned == downloader.otherSize()) {
+          reason = "the file kept changing on the server during the download";
+        } else {
+          reason = "the server announces " + std::to_string(planned) + " bytes for the file, its answers carry " +
+                   std::to_string(downloader.otherSize()) + " bytes";
+        }
+        LOG(INFO) << " [Error]: " << reason;
+        return kSizesDisagree;
+      case CDownloader::EndReason::planFailed: return planRefused(downloader, reason);
+      case CDownloader::EndReason::none: break;
+      }
       const DownloadInfo last = downloader.getDownloadInfo();
-      if (last.downloadedSize < contentLength) return kFailed;
+      if (last.downloadedSize < downloader.taskManager().getContentLengthValue()) return kFailed;
       if (!downloader.isWorkStarted()) return kComplete;
 
       const std::string average = averageSpeedText(last);

@@ -26,6 +26,11 @@ public:
     // system has too little room for it. Not -5, which the install flow
     // reports for an MD5 mismatch.
     kDiskWriteFailed = -6,
+    // The file on the server has no bytes (its size is 0).
+    kEmptyFile = -7,
+    // The server's answers carry another size of the file than it announces
+    // for it (a HEAD and its GETs disagree); the log names both.
+    kSizesDisagree = -8,
   };
 
   // Results of checkMD5 besides 1 (match) and 0 (mismatch): the errno of the

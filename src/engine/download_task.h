@@ -68,6 +68,9 @@ struct DownloadTask {
   int64_t lastByte() const { return lastSegment ? EndPos - 1 : EndPos; }
   // All bytes of the segment are in the file.
   bool isComplete() const;
+  // The file holds the file's bytes before offset end (a whole-file stream
+  // got that far): the position moves up to it, never back.
+  void markWrittenBefore(int64_t end);
 };
 
 } // namespace zk::engine

@@ -6,8 +6,6 @@
 #include <easylogging++.h>
 #include <sys/stat.h>
 
-#include "engine/http_header_text.h"
-#include "engine/libcurl_tool.h"
 #include "engine/retry_backoff.h"
 #include "engine/task_file.h"
 #include "platform/clock.h"
@@ -42,45 +40,34 @@ int64_t CDownloadTaskManager::getContentLength() {
   const uint32_t began = clock.tickCount();
   RetryBackoff backoff(began);
   for (;;) {
-    ServerAnswer answer;
-    const int64_t length = probeContentLength(answer);
-    if (length > 0) return length;
-    probeFailure_ = answer;
-    if (!worthAskingAgain(answer)) return 0;
-    const uint32_t wait = backoff.failed(answer.retryAfterMs);
+    probe_ = probeFrom(remotePath);
+    remotePath = probe_.address;
+    if (probe_.length > 0 || probe_.empty) return probe_.length;
+    probeFailure_ = probe_.answer;
+    if (!worthAskingAgain(probe_.answer)) return 0;
+    const uint32_t wait = backoff.failed(probe_.answer.retryAfterMs);
     if (clock.tickCount() - began + wait > probeRetryMs_) return 0;
-    LOG(INFO) << " Size request answered " << answer.describe() << ", asked again in " << wait << " ms";
+    LOG(INFO) << " Size request answered " << probe_.answer.describe() << ", asked again in " << wait << " ms";
     clock.sleep(wait);
   }
 }
 
-int64_t CDownloadTaskManager::probeContentLength(ServerAnswer& answer) {
-  CLibcurlTool tool;
-  std::string header;
-  int64_t length = 0;
-  for (int hop = 0;; ++hop) {
-    answer.result = tool.getHttpHeader(remotePath, header);
-    const auto location = http::headerValue(header, "Location");
-    if (!location) break;
-    const std::string next = http::resolveLocation(remotePath, *location);
-    if (next.empty() || hop == kMaxRedirects) {
-      LOG(INFO) << " [Error]: Redirect not followed: " << *location;
-      header.clear();
-      break;
-    }
-    remotePath = next;
+ProbeResult CDownloadTaskManager::probeFrom(const std::string& url) const {
+  ProbeResult probe = probeFile(url, kMaxRedirects);
+  LOG(INFO) << " Get Contentlength = " << probe.length;
+  return probe;
+}
+
+void CDownloadTaskManager::adoptProbe(const ProbeResult& probe) {
+  probe_ = probe;
+  remotePath = probe.address;
+}
+
+void CDownloadTaskManager::retarget(const std::string& address) {
+  remotePath = address;
+  for (const auto& task : allTasks) {
+    if (task->TaskStatus != TASK_RUNNING) task->RemotePath = address;
   }
-  // Only a successful answer announces the size of the content; the size of
-  // an error page is not.
-  const int status = http::statusCode(header);
-  answer.status = status;
-  if (const auto wait = http::headerValue(header, "Retry-After")) {
-    answer.retryAfterMs = retryAfterMs(*wait, std::time(nullptr));
-  }
-  if (status >= 200 && status < 300) length = http::announcedSize(header);
-  if (status >= 200 && status < 300 && length == 0) answer.unusable = "no size announced";
-  LOG(INFO) << " Get Contentlength = " << length;
-  return length;
 }
 
 // Bytes the target may grow to: the free space of its file system plus what
@@ -103,7 +90,12 @@ std::optional<CDownloadTaskManager::Room> CDownloadTaskManager::roomForTarget() 
 }
 
 errorcode CDownloadTaskManager::generateDownloadTask() {
-  const int64_t length = getContentLength();
+  getContentLength();
+  return planFromProbe();
+}
+
+errorcode CDownloadTaskManager::planFromProbe() {
+  const int64_t length = probe_.length;
   if (length == 0) {
     LOG(INFO) << " [Error]: Get ContentLength Fail";
     return EC_GET_CONTENT_LENGTH_FAIL;
@@ -127,6 +119,7 @@ errorcode CDownloadTaskManager::generateDownloadTask() {
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
   contentLength = length;
+  validator_ = probe_.validator;
   const int64_t count = std::max<int64_t>(length / SEGMENT_SIZE, 1);
   tasksCount = static_cast<int32_t>(count);
   for (int64_t i = 1; i <= count; ++i) {
@@ -156,6 +149,9 @@ errorcode CDownloadTaskManager::loadDownloadTask() {
       // address this download was started with, as the probe just followed
       // it, so the content-delivery rules judge the address really asked.
       for (const auto& task : allTasks) task->RemotePath = remotePath;
+      // A file without a validator resumes as it always did; from now on
+      // the requests carry the one the server names.
+      validator_ = probe_.validator;
       LOG(INFO) << " Load tasks from file success!";
       return EC_SUCCESS;
     }
@@ -182,6 +178,7 @@ taskfile::TaskFileContent CDownloadTaskManager::snapshot() const {
   content.tasksCount = tasksCount;
   content.contentLength = contentLength;
   content.downloadTime = downloadTime;
+  content.validator = validator_;
   content.tasks.reserve(allTasks.size());
   for (const auto& task : allTasks) {
     // A segment counts as finished in the file only when its last byte is
@@ -210,6 +207,7 @@ errorcode CDownloadTaskManager::parseTaskFile() {
   tasksCount = content.tasksCount;
   contentLength = content.contentLength;
   downloadTime = content.downloadTime;
+  validator_ = content.validator;
   for (const auto& record : content.tasks) {
     auto task = std::make_unique<DownloadTask>();
     task->StartPos = record.startPos;
@@ -235,6 +233,12 @@ errorcode CDownloadTaskManager::checkDownloadTask() {
   if (probed == 0 && probeRetryMs_ == 0) probed = getContentLength();
   if (probed == 0) return EC_GET_CONTENT_LENGTH_FAIL;
   if (probed != contentLength) return EC_CONTENT_LENGTH_CHANGED;
+  // The same size may hold other bytes: a file republished between two
+  // runs. Where both runs know the file's version, they must agree.
+  if (!validator_.empty() && !probe_.validator.empty() && validator_ != probe_.validator) {
+    LOG(INFO) << " The file changed on the server: version " << probe_.validator << ", the task file's " << validator_;
+    return EC_CONTENT_LENGTH_CHANGED;
+  }
   // The numbers come from a file that may have been edited by hand: each
   // task must start where the one before ended and end within the content,
   // and only the last may end at the content length (no sum may overflow).
@@ -275,6 +279,7 @@ bool CDownloadTaskManager::taskFileExists() const {
 
 void CDownloadTaskManager::resetDownloadTask() {
   clearTasks();
+  validator_.clear();
   downloadTime = 0;
   contentLength = 0;
 }

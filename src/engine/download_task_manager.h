@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/server_answer.h"
+#include "engine/size_probe.h"
 #include "engine/task_file.h"
 #include "engine/task_manager.h"
 
@@ -25,6 +26,18 @@ public:
   // that answers 5xx, 429 or 408, or cuts its answer off, is asked again
   // after a back-off, for at most the probe retry time.
   int64_t getContentLength();
+  // What the last probe (getContentLength) found out about the file.
+  const ProbeResult& lastProbe() const { return probe_; }
+  // A probe of url that leaves remotePath as it is.
+  ProbeResult probeFrom(const std::string& url) const;
+  // Takes probe as the last probe (its address becomes remotePath).
+  void adoptProbe(const ProbeResult& probe);
+  // Plans the segments for the size the last probe found, as
+  // generateDownloadTask does after its own probe.
+  errorcode planFromProbe();
+  // Every later request goes to address (a redirect target found afresh).
+  // Tasks held by a worker keep theirs until they are handed out again.
+  void retarget(const std::string& address);
   // How long getContentLength goes on asking such a server, in clock
   // milliseconds; 0 (the default): it asks once.
   void setProbeRetryTime(uint32_t ms) { probeRetryMs_ = ms; }
@@ -57,6 +70,9 @@ public:
   int64_t addDownloadTime(int32_t ms);
 
   const std::string& getRemotePath() const { return remotePath; }
+  // The version of the file the plan is for (its ETag, else Last-Modified);
+  // empty when the server names none.
+  const std::string& validator() const { return validator_; }
   int64_t getContentLengthValue() const { return contentLength; }
   int64_t getDownloadTime() const { return downloadTime; }
   // The last load planned the segments afresh instead of resuming.
@@ -68,6 +84,8 @@ public:
   // Why the last plan was refused for its size ("Content length N exceeds
   // the free space M ..."); empty when it was not.
   const std::string& roomShortfall() const { return roomShortfall_; }
+  // The last plan was refused because the server's file has no bytes.
+  bool emptyOnServer() const { return probe_.empty; }
 
   // Redirects the size probe follows before it gives up.
   static constexpr int kMaxRedirects = 10;
@@ -81,8 +99,6 @@ private:
     int64_t largest = 0;
   };
   std::optional<Room> roomForTarget() const;
-  // One size request, following redirects; answer tells how it went.
-  int64_t probeContentLength(ServerAnswer& answer);
 
   std::string taskFilePath;
   std::string remotePath;
@@ -92,6 +108,8 @@ private:
   bool plannedAfresh_ = false;
   bool lackedRoom_ = false;
   std::string roomShortfall_;
+  std::string validator_;
+  ProbeResult probe_;
   uint32_t probeRetryMs_ = 0;
   ServerAnswer probeFailure_;
 };

@@ -9,8 +9,9 @@ namespace zk::engine {
 
 CDownloadThread::CDownloadThread(std::mutex* lock, zk::platform::AutoResetEvent* ended, TargetFile* targetFile,
                                  const zk::net::Share* curlShare, CurlTransferLoop* transferLoop,
-                                 const std::atomic<bool>* abandoned)
-    : CThread(lock, ended), file(targetFile), share(curlShare), transfers(transferLoop), abandonedFlag(abandoned) {}
+                                 const std::atomic<bool>* abandoned, DownloadAnswers* downloadAnswers)
+    : CThread(lock, ended), file(targetFile), share(curlShare), transfers(transferLoop), abandonedFlag(abandoned),
+      answers(downloadAnswers) {}
 
 // The OS thread must end before this object's members go.
 CDownloadThread::~CDownloadThread() { join(); }
@@ -30,10 +31,11 @@ int CDownloadThread::run() {
     return 1;
   }
   const uint32_t began = zk::platform::clock().tickCount();
-  writer.begin(&work, file, writeLock);
-  const CURLcode result =
-      tool.httpDownloadContent(from->RemotePath, from->DownloadedPos, work.lastAssigned()->EndPos, this);
+  writer.begin(&work, file, writeLock, answers);
+  const std::string address = from->RemotePath;
+  const CURLcode result = tool.httpDownloadContent(address, from->DownloadedPos, work.lastAssigned()->EndPos, this);
   writer.end();
+  if (AnswerSignals::isRefusal(writer.answerStatus())) answers->signals.refused(writer.answerStatus(), address);
   ServerAnswer answer{writer.answerStatus(), std::nullopt, writer.refusedBecause(), result};
   if (!writer.retryAfter().empty()) answer.retryAfterMs = retryAfterMs(writer.retryAfter(), std::time(nullptr));
   work.recordAttempt({true, writer.bytesWritten(), from, std::move(answer)});

@@ -11,7 +11,8 @@ CDownloadThreadManager::~CDownloadThreadManager() { joinWorkers(); }
 int CDownloadThreadManager::createThreads(int n) {
   if (!file.open(localPath)) return 0;
   for (int i = 0; i < n; ++i)
-    addWorker(std::make_unique<CDownloadThread>(writeLock, &activity, &file, &share, &transfers, &abandoned_));
+    addWorker(
+        std::make_unique<CDownloadThread>(writeLock, &activity, &file, &share, &transfers, &abandoned_, &answers_));
   return n;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/curl_transfer_loop.h"
+#include "engine/download_answers.h"
 #include "engine/target_file.h"
 #include "engine/thread_manager.h"
 #include "net/share.h"
@@ -35,6 +36,9 @@ public:
   // it run to the end of its segment; what it has written stays counted.
   // For a download that is given up, whose remaining bytes nobody wants.
   void abandonAttempts() { abandoned_ = true; }
+  // What the attempts share about their answers (download_answers.h).
+  DownloadAnswers& answers() { return answers_; }
+  const DownloadAnswers& answers() const { return answers_; }
 
 private:
   TargetFile file;
@@ -44,6 +48,7 @@ private:
   CurlTransferLoop transfers;
   std::string localPath;
   std::atomic<bool> abandoned_{false}; // set by the owner, read by the workers' transfers
+  DownloadAnswers answers_;
 };
 
 } // namespace zk::engine

@@ -15,7 +15,7 @@ int64_t DownloadInfo::getAverageSpeed() const { return downloadTime == 0 ? 0 : (
 CDownloader::CDownloader(std::string url_, std::string localPath_, std::string taskFilePath_, int threadCount_)
     : url(std::move(url_)), localPath(std::move(localPath_)), taskFilePath(std::move(taskFilePath_)),
       threadCount(threadCount_), slots(threadCount_), tasks(url, localPath, taskFilePath), threads(localPath),
-      saver([this](const taskfile::TaskFileContent& content) {
+      review(tasks, threads.answers().signals, url), saver([this](const taskfile::TaskFileContent& content) {
         tasks.writeTaskFile(content, [this] { return threads.syncTargetFile(); });
       }) {
   info.tick = zk::platform::clock().tickCount();
@@ -53,6 +53,11 @@ errorcode CDownloader::downloadInit() {
     zk::platform::deleteFile(taskFilePath);
     threads.truncateTargetFile();
   }
+  DownloadAnswers& answers = threads.answers();
+  answers.validator = tasks.validator();
+  if (tasks.lastProbe().rangesRefused) answers.stream.refuseRanges();
+  plannedLength_ = tasks.getContentLengthValue();
+  plannedTasks_ = static_cast<int64_t>(tasks.tasks().size());
   workStarted = false;
   return EC_SUCCESS;
 }
@@ -63,6 +68,7 @@ void CDownloader::start() {
 }
 
 void CDownloader::stop() {
+  threads.answers().stream.close();
   state = DOWNLOAD_STOP;
   threads.wakeControl();
 }
@@ -101,8 +107,71 @@ void CDownloader::updateDownloadInfo() {
 void CDownloader::saveTaskFile(SaveMode mode) {
   // A table that was never filled (no size could be read) has nothing to
   // record; writing it would throw away the resume state of an earlier run.
-  if (!tasks.tasks().empty()) saver.post(tasks.snapshot());
+  // Without ranges nothing can resume: only a finished download is recorded.
+  const bool resumable = !threads.answers().stream.rangesRefused() || tasks.allTasksFinished();
+  if (!tasks.tasks().empty() && resumable) saver.post(tasks.snapshot());
   if (mode == SaveMode::beforeReturning) saver.drain();
+}
+
+void CDownloader::stopBecause(EndReason reason) {
+  endReason_ = reason;
+  threads.answers().stream.close();
+  int32_t expected = DOWNLOAD_RUN;
+  state.compare_exchange_strong(expected, DOWNLOAD_STOP);
+}
+
+bool CDownloader::reviewPlan() {
+  WholeFileStream& stream = threads.answers().stream;
+  if (stream.rangesRefused()) {
+    if (!noRangesNoted) {
+      noRangesNoted = true;
+      LOG(INFO) << " The server sends no ranges: one connection carries the whole file, and an interrupted "
+                   "download cannot resume (the next run starts afresh)";
+      // A resume would ask for ranges again: the record goes.
+      saver.drain();
+      zk::platform::deleteFile(taskFilePath);
+    }
+    tasks.markWrittenBefore(stream.reach());
+  }
+  switch (review.review(threads.hasBusyThread())) {
+  case PlanReview::Step::goOn: return true;
+  case PlanReview::Step::holdDispatch:
+    // Each request ends with the task it is in.
+    for (DownloadTask* task : threads.cutRunsInFlight()) task->TaskStatus = TASK_TRIED;
+    return false;
+  case PlanReview::Step::planAfresh: planAfresh(); return endReason_.load() == EndReason::none;
+  case PlanReview::Step::sizesDisagree:
+    otherSize_ = review.otherSize();
+    stopBecause(EndReason::sizesDisagree);
+    return false;
+  case PlanReview::Step::dropIfRange:
+    // No attempt is under way: the review judges only then.
+    threads.answers().validator.clear();
+    return true;
+  }
+  return true;
+}
+
+void CDownloader::planAfresh() {
+  const int64_t before = tasks.getContentLengthValue();
+  // No save of the old plan may land after the new one is begun.
+  saver.drain();
+  tasks.resetDownloadTask();
+  const errorcode planned = tasks.planFromProbe();
+  zk::platform::deleteFile(taskFilePath);
+  threads.truncateTargetFile();
+  DownloadAnswers& answers = threads.answers();
+  answers.stream.reset();
+  if (tasks.lastProbe().rangesRefused) answers.stream.refuseRanges();
+  answers.validator = tasks.validator();
+  saves = 0;
+  noRangesNoted = false;
+  plannedLength_ = tasks.getContentLengthValue();
+  plannedTasks_ = static_cast<int64_t>(tasks.tasks().size());
+  ++freshPlans_;
+  LOG(INFO) << " The file changed on the server (" << before << " bytes planned, now " << tasks.lastProbe().length
+            << "): the download starts afresh";
+  if (planned != EC_SUCCESS) stopBecause(EndReason::planFailed);
 }
 
 ServerAnswer CDownloader::lastFailedAnswer() const {
@@ -110,19 +179,32 @@ ServerAnswer CDownloader::lastFailedAnswer() const {
   return lastFailure;
 }
 
+bool CDownloader::dispatchOnSlot(int slot, std::vector<DownloadTask*> run, uint32_t now) {
+  const CThread* worker = threads.nextIdleThread();
+  if (threads.dispatchRun(toCurrentTarget(std::move(run))) != 1) {
+    slots.release(slot, ConnectionSlots::Outcome::noRequest, {}, now);
+    return false;
+  }
+  slotOf[worker] = slot;
+  return true;
+}
+
 void CDownloader::dispatchWork() {
   const uint32_t now = zk::platform::clock().tickCount();
+  if (threads.answers().stream.rangesRefused()) {
+    // One connection carries the whole file: nothing else is asked while a
+    // request is under way.
+    if (threads.hasBusyThread() || !tasks.hasWaitingTask() || !threads.hasIdleThread()) return;
+    if (const int slot = slots.take(now); slot >= 0) dispatchOnSlot(slot, tasks.takeRun(tasks.waitingCount()), now);
+    return;
+  }
   while (tasks.hasWaitingTask() && threads.hasIdleThread()) {
     const int slot = slots.take(now);
     if (slot < 0) return;
     const CThread* worker = threads.nextIdleThread();
     const SegmentRun& last = worker->currentRun();
     const size_t length = runLength(last.history(), tasks.waitingCount(), static_cast<size_t>(threadCount));
-    if (threads.dispatchRun(tasks.takeRun(length, last.lastHeld())) != 1) {
-      slots.release(slot, ConnectionSlots::Outcome::noRequest, {}, now);
-      return;
-    }
-    slotOf[worker] = slot;
+    if (!dispatchOnSlot(slot, tasks.takeRun(length, last.lastHeld()), now)) return;
   }
   // The free segments ran out: idle workers take over the unstarted ends of
   // the runs in flight, so the file's end does not wait on one connection.
@@ -173,8 +255,14 @@ void CDownloader::reviewEndedAttempts(const std::vector<CThread*>& ended) {
   }
 }
 
+std::vector<DownloadTask*> CDownloader::toCurrentTarget(std::vector<DownloadTask*> run) const {
+  // Every request goes to the current target (renewed when an expired one
+  // refused); no worker holds these tasks yet.
+  for (DownloadTask* task : run) task->RemotePath = tasks.getRemotePath();
+  return run;
+}
+
 int CDownloader::downloaderThread() {
-  int saves = 0;
   for (;;) {
     switch (state.load()) {
     case DOWNLOAD_WAIT: threads.waitForActivity(kRunPassMs); break;
@@ -208,11 +296,12 @@ int CDownloader::downloaderThread() {
       tasks.requeueTasks(
           [now](const DownloadTask& task) { return task.retryWaits && static_cast<int32_t>(task.retryAt - now) > 0; });
       updateDownloadInfo();
-      dispatchWork();
+      if (reviewPlan()) dispatchWork();
       threads.waitForActivity(kRunPassMs);
       break;
     }
     default:
+      threads.answers().stream.close();
       if (threads.hasBusyThread()) {
         // Each request ends with the task it is in, as a request for a
         // single task would; the rest of its run goes back to the table.

@@ -30,6 +30,7 @@
 #include "engine/connection_slots.h"
 #include "engine/download_task_manager.h"
 #include "engine/download_thread_manager.h"
+#include "engine/plan_review.h"
 #include "engine/task_file_saver.h"
 
 namespace zk::engine {
@@ -66,6 +67,22 @@ public:
   void waitForControlThread();
 
   int32_t getState() const { return state.load(); }
+  // Why the download stopped by itself short of its end, besides a disk
+  // that refused bytes (diskWriteError) and the end of the work.
+  enum class EndReason : int32_t {
+    none,
+    sizesDisagree, // the answers carry another size than the server announces (plan_review.h)
+    planFailed,    // the file changed, and its new plan was refused (no size, empty, no room)
+  };
+  EndReason endReason() const { return endReason_.load(); }
+  // For sizesDisagree: the size the answers announced (the planned one is
+  // the table's).
+  int64_t otherSize() const { return otherSize_.load(); }
+  // How often the download was planned afresh while it ran (the file
+  // changed on the server); the plan's size and task count after the last.
+  int32_t freshPlans() const { return freshPlans_.load(); }
+  int64_t plannedLength() const { return plannedLength_.load(); }
+  int64_t plannedTasks() const { return plannedTasks_.load(); }
   // The errno of the first write the target file refused (disk full, I/O
   // error), which stops the download; 0 if none.
   int diskWriteError() const { return threads.targetWriteError(); }
@@ -105,6 +122,20 @@ private:
   // write (the saver thread does it), on the way out before returning.
   enum class SaveMode { inBackground, beforeReturning };
   void saveTaskFile(SaveMode mode);
+  // Acts on what the answers said of the file (plan_review.h) and keeps
+  // the tasks up with a whole-file stream; false when nothing is to be
+  // handed out in this pass.
+  bool reviewPlan();
+  // The file changed: the table is planned from the probe the review took,
+  // the target emptied, as for a changed size at the start.
+  void planAfresh();
+  // Stops the download by itself (the owner did not stop it meanwhile).
+  void stopBecause(EndReason reason);
+  // Hands run to the next idle worker on slot (taken from slots), which
+  // is given back when nothing was handed out; false then.
+  bool dispatchOnSlot(int slot, std::vector<DownloadTask*> run, uint32_t now);
+  // The tasks of a run, each asking the table's current address.
+  std::vector<DownloadTask*> toCurrentTarget(std::vector<DownloadTask*> run) const;
 
   std::string url;
   std::string localPath;
@@ -114,6 +145,13 @@ private:
   std::thread controlThread;
   std::atomic<bool> workStarted{false};
   std::atomic<bool> controlEnded{false};
+  std::atomic<EndReason> endReason_{EndReason::none};
+  std::atomic<int64_t> otherSize_{0};
+  std::atomic<int32_t> freshPlans_{0};
+  std::atomic<int64_t> plannedLength_{0};
+  std::atomic<int64_t> plannedTasks_{0};
+  int saves = 0;              // progress saves of this plan; the control thread's
+  bool noRangesNoted = false; // the control thread's
   mutable std::mutex infoLock;
   DownloadInfo info;        // guarded by infoLock
   ServerAnswer lastFailure; // guarded by infoLock
@@ -123,6 +161,7 @@ private:
   std::unordered_map<const CThread*, int> slotOf;
   CDownloadTaskManager tasks;
   CDownloadThreadManager threads;
+  PlanReview review;
   // Last: its thread uses the table's path and the pool's target file.
   TaskFileSaver saver;
 };

@@ -134,6 +134,19 @@ int64_t announcedSize(std::string_view headerText) {
   return 0;
 }
 
+std::string validatorOf(std::string_view headerText) {
+  if (const auto etag = headerValue(headerText, "ETag"); etag && !etag->empty() && etag->rfind("W/", 0) != 0) {
+    return *etag;
+  }
+  if (const auto modified = headerValue(headerText, "Last-Modified"); modified && !modified->empty()) return *modified;
+  return {};
+}
+
+bool refusesRanges(std::string_view headerText) {
+  const auto accepted = headerValue(headerText, "Accept-Ranges");
+  return accepted && equalsIgnoringCase(*accepted, "none");
+}
+
 std::string resolveLocation(const std::string& base, const std::string& location) {
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
   if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return {};

@@ -41,6 +41,14 @@ bool namesEncoding(std::string_view value);
 // The value of a Transfer-Encoding header ends the body with chunks.
 bool namesChunked(std::string_view value);
 
+// What tells one version of the file from another, for If-Range: a strong
+// ETag (with its quotes), else the Last-Modified date; empty when the
+// answer carries neither (a weak ETag cannot be used for ranges).
+std::string validatorOf(std::string_view headerText);
+
+// The answer says "Accept-Ranges: none": the server sends no ranges.
+bool refusesRanges(std::string_view headerText);
+
 // The absolute address that a Location value names, resolved against the
 // address that answered; empty when it cannot be resolved.
 std::string resolveLocation(const std::string& base, const std::string& location);

@@ -9,6 +9,7 @@
 #include "engine/transfer_target.h"
 #include "net/policy.h"
 #include "net/string_list.h"
+#include "platform/clock.h"
 
 namespace zk::engine {
 
@@ -45,6 +46,14 @@ size_t boundedBodyFunc(char* data, size_t size, size_t nmemb, void* context) {
   return static_cast<BoundedText*>(context)->cut ? 0 : bytes;
 }
 
+// Takes one byte of body at most: the first byte of a probe. More ends the
+// transfer; the header text is all that is wanted.
+size_t firstByteFunc(char*, size_t size, size_t nmemb, void* context) {
+  auto* taken = static_cast<size_t*>(context);
+  *taken += size * nmemb;
+  return *taken <= 1 ? size * nmemb : 0;
+}
+
 size_t segmentHeaderFunc(char* data, size_t size, size_t nmemb, void* context) {
   auto* target = static_cast<TransferTarget*>(context);
   target->segmentWriter().onHeaderLine(std::string_view(data, size * nmemb));
@@ -78,8 +87,20 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
 
   zk::net::StringList headers;
   headers.append(kUserAgentHeader);
+  // The bytes on disk belong to this version of the file: a server that has
+  // another one answers with all of it (200) instead of the range.
+  const std::string version = target->ifRange();
+  if (!version.empty()) headers.append(("If-Range: " + version).c_str());
+  CurlTransferLoop* loop = target->transferLoop();
+  // With the transfer loop, the attempt's time limit is the loop's, so that
+  // the one answer that carries the whole file from a server without ranges
+  // may outlast it.
+  const bool loopLimits = loop != nullptr && loop->usable();
   CURLcode code = easy_.set(CURLOPT_HTTPHEADER, headers.get());
-  if (code == CURLE_OK) code = applyCommonOptions(url);
+  if (code == CURLE_OK) {
+    code = zk::net::applyPolicy(easy_, {kConnectTimeoutMs, loopLimits ? 0 : kTransferTimeoutMs});
+  }
+  if (code == CURLE_OK) code = zk::net::setAddress(easy_, url);
   if (code == CURLE_OK) code = easy_.set(CURLOPT_RANGE, range.c_str());
   if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEFUNCTION, downloadFunc);
   if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEDATA, target);
@@ -95,8 +116,12 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
     figureError(code);
     return code;
   }
-  CurlTransferLoop* loop = target->transferLoop();
-  code = loop != nullptr ? loop->perform(easy_) : easy_.perform();
+  if (loopLimits) {
+    code = loop->perform(easy_, {zk::platform::clock().realDuration(kTransferTimeoutMs),
+                                 [target] { return target->outlastsTimeLimit(); }});
+  } else {
+    code = loop != nullptr ? loop->perform(easy_) : easy_.perform();
+  }
   if (code != CURLE_OK) figureError(code);
   return code;
 }
@@ -135,6 +160,32 @@ CURLcode CLibcurlTool::sendRequest(const std::string& url, int64_t rangeStart, i
 
 CURLcode CLibcurlTool::getHttpHeader(const std::string& url, std::string& buffer) {
   return sendRequest(url, 0, static_cast<int64_t>(kHeaderTextLimit), true, buffer);
+}
+
+CURLcode CLibcurlTool::getFirstByteHeader(const std::string& url, std::string& buffer) {
+  buffer.clear();
+  if (easy_.get() == nullptr) return CURLE_FAILED_INIT;
+  BoundedText target{&buffer, kHeaderTextLimit};
+  size_t body = 0;
+  CURLcode code = applyCommonOptions(url);
+  // The handle may have made a header request before: this one is a GET
+  // whose header text comes through the header callback.
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_HTTPGET, 1L);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_HEADER, 0L);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_RANGE, "0-0");
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_HEADERFUNCTION, headerWriteFunc);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_HEADERDATA, &target);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEFUNCTION, firstByteFunc);
+  if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEDATA, &body);
+  if (code != CURLE_OK) {
+    figureError(code);
+    buffer.clear();
+    return code;
+  }
+  code = easy_.perform();
+  // A body cut after its first byte is what was asked for.
+  if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && body > 1)) figureError(code);
+  return code;
 }
 
 CURLcode CLibcurlTool::fetchSmallFile(const std::string& url, size_t limit, std::string& body, long& status,

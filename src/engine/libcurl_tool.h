@@ -41,6 +41,10 @@ public:
   // The header text of a header request for url, at most kHeaderTextLimit
   // bytes (logged when the answer had more).
   CURLcode getHttpHeader(const std::string& url, std::string& buffer);
+  // The header text of a GET of the first byte of url ("Range: bytes=0-0"),
+  // for a server that refuses the header request; the body is not read
+  // (a server that ignores the range would send the whole file).
+  CURLcode getFirstByteHeader(const std::string& url, std::string& buffer);
   // A GET of a small file (a signature beside a download) with the same
   // protocol and TLS rules as the download itself. The body lands in body
   // while it holds at most limit bytes; once more arrives the transfer is

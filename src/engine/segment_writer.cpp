@@ -9,8 +9,10 @@
 
 namespace zk::engine {
 
-void SegmentWriter::begin(SegmentRun* run, TargetFile* file, std::mutex* writeLock) {
+void SegmentWriter::begin(SegmentRun* run, TargetFile* file, std::mutex* writeLock, DownloadAnswers* answers) {
   run_ = run;
+  answers_ = answers;
+  keeper_ = false;
   task_ = run->current();
   logTask_ = task_;
   file_ = file;
@@ -27,6 +29,9 @@ void SegmentWriter::startAnswer(int status) {
   contentLength_ = 0;
   encoding_.clear();
   chunked_ = false;
+  etag_.clear();
+  lastModified_.clear();
+  htmlPage_ = false;
   bodyOffset_ = -1;
   answerEnd_ = 0;
   rejected_ = false;
@@ -35,6 +40,15 @@ void SegmentWriter::startAnswer(int status) {
 }
 
 void SegmentWriter::end() {
+  if (keeper_) {
+    const size_t gathered = batch_.size();
+    if (!writeStreamBatch()) {
+      LOG(INFO) << " Whole-file stream: Write Error at " << batchStart_ << " Receive:" << gathered;
+    }
+    answers_->stream.release();
+    keeper_ = false;
+    return;
+  }
   const size_t gathered = batch_.size();
   if (!writeBatch()) {
     LOG(INFO) << " Thread: " << task_->TaskId << " Write Error. Task id：" << task_->TaskId
@@ -59,6 +73,12 @@ void SegmentWriter::onHeaderLine(std::string_view line) {
   } else if (const auto transfer = http::headerValue(line, "Transfer-Encoding")) {
     if (http::namesEncoding(*transfer)) encoding_ = *transfer;
     chunked_ = chunked_ || http::namesChunked(*transfer);
+  } else if (const auto etag = http::headerValue(line, "ETag")) {
+    etag_ = *etag;
+  } else if (const auto modified = http::headerValue(line, "Last-Modified")) {
+    lastModified_ = *modified;
+  } else if (const auto type = http::headerValue(line, "Content-Type")) {
+    htmlPage_ = type->rfind("text/html", 0) == 0;
   } else if (const auto wait = http::headerValue(line, "Retry-After")) {
     retryAfter_ = *wait;
   }
@@ -73,6 +93,7 @@ std::string SegmentWriter::unusableBecause() {
     if (!range_) return "status 206 without a readable Content-Range";
     if (range_->total == 0) return "status 206 of a content of unknown size";
     if (range_->total != planned) {
+      if (answers_ != nullptr) answers_->signals.otherSize(range_->total);
       return "announces a size of " + std::to_string(range_->total) + ", not " + std::to_string(planned);
     }
     bodyOffset_ = range_->first;
@@ -84,17 +105,42 @@ std::string SegmentWriter::unusableBecause() {
     // its place.
     if (chunked_ || contentLength_ == 0) return "status 200 of unknown length";
     if (contentLength_ != planned) {
+      // An HTML page of its own length is a mirror's error page, not the file.
+      if (answers_ != nullptr && !htmlPage_) answers_->signals.otherSize(contentLength_);
       return "announces a size of " + std::to_string(contentLength_) + ", not " + std::to_string(planned);
     }
     bodyOffset_ = 0;
     answerEnd_ = contentLength_;
-    return {};
+    return refusedForTheDownload();
   }
   return "status " + std::to_string(status_);
 }
 
+std::string SegmentWriter::refusedForTheDownload() {
+  if (answers_ == nullptr) return {};
+  // If-Range asked for a range of this version: all of the file comes for
+  // another one. A server without ranges sends all of it for any request,
+  // naming the version asked for.
+  const std::string& ours = answers_->validator;
+  if (!ours.empty()) {
+    const std::string& theirs = ours.front() == '"' ? etag_ : lastModified_;
+    if (theirs != ours) {
+      answers_->signals.otherVersion(theirs);
+      return "another version of the file (" + (theirs.empty() ? std::string("none named") : theirs) + ", not " + ours +
+             ")";
+    }
+  }
+  WholeFileStream& stream = answers_->stream;
+  if (stream.refuseRanges()) {
+    LOG(INFO) << " The server answers a ranged request with the whole file: it sends no ranges";
+  }
+  if (!stream.claim()) return "the whole file, whose stream another answer carries";
+  keeper_ = true;
+  return {};
+}
+
 size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
-  if (rejected_ || task_ == nullptr) return 0;
+  if (rejected_ || (task_ == nullptr && !keeper_)) return 0;
   if (bodyOffset_ < 0) {
     if (const std::string reason = unusableBecause(); !reason.empty()) {
       rejected_ = true;
@@ -104,8 +150,8 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
       return 0;
     }
   }
-  const size_t taken = writeChunk(data, size);
-  if (taken != size) {
+  const size_t taken = keeper_ ? writeStreamChunk(data, size) : writeChunk(data, size);
+  if (taken != size && !keeper_) {
     LOG(INFO) << " Thread: " << logTask_->TaskId << " Write Error. Task id：" << logTask_->TaskId
               << " Download to:" << logTask_->DownloadedPos.load() << " Receive:" << size << " Write:" << taken
               << " Task EndPos:" << logTask_->EndPos;
@@ -155,6 +201,64 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
     if (!finishTask()) return 0;
   }
   return taken;
+}
+
+size_t SegmentWriter::writeStreamChunk(const char* data, size_t size) {
+  size = static_cast<size_t>(
+      std::min<int64_t>(static_cast<int64_t>(size), std::max<int64_t>(answerEnd_ - bodyOffset_, 0)));
+  size_t taken = 0;
+  while (taken < size) {
+    // The first offset the file lacks: after the gathered bytes, else the
+    // stream's reach (an earlier stream may have got further).
+    const int64_t next = batch_.empty() ? answers_->stream.reach() : batchStart_ + static_cast<int64_t>(batch_.size());
+    if (bodyOffset_ < next) {
+      const auto skip = static_cast<size_t>(std::min<int64_t>(next - bodyOffset_, static_cast<int64_t>(size - taken)));
+      bodyOffset_ += static_cast<int64_t>(skip);
+      taken += skip;
+      continue;
+    }
+    if (bodyOffset_ > next) {
+      rejected_ = true;
+      LOG(INFO) << " Whole-file stream starts at " << bodyOffset_ << ", beyond " << next;
+      break;
+    }
+    const uint32_t now = zk::platform::clock().tickCount();
+    if (batch_.empty()) {
+      batchStart_ = bodyOffset_;
+      batchSince_ = now;
+    }
+    const size_t wanted = std::min(size - taken, kBatchBytes - batch_.size());
+    batch_.insert(batch_.end(), data + taken, data + taken + wanted);
+    bodyOffset_ += static_cast<int64_t>(wanted);
+    taken += wanted;
+    const bool due = batch_.size() >= kBatchBytes || now - batchSince_ >= kBatchMs || bodyOffset_ == answerEnd_;
+    if (due && !writeStreamBatch()) return 0;
+  }
+  return taken;
+}
+
+bool SegmentWriter::writeStreamBatch() {
+  if (batch_.empty()) return true;
+  size_t written = 0;
+  {
+    std::lock_guard lock(*writeLock_);
+    written = file_->writeAt(batchStart_, batch_.data(), batch_.size());
+  }
+  const bool whole = written == batch_.size();
+  written_ += static_cast<int64_t>(written);
+  batch_.clear();
+  answers_->stream.reached(batchStart_ + static_cast<int64_t>(written));
+  // The tasks of this attempt's run that the stream has passed are written;
+  // the control thread moves the others.
+  const int64_t reach = answers_->stream.reach();
+  while (task_ != nullptr) {
+    task_->markWrittenBefore(reach);
+    if (!task_->isComplete()) break;
+    task_->TaskStatus = TASK_FINISHED;
+    task_ = run_->advance();
+    if (task_ != nullptr) logTask_ = task_;
+  }
+  return whole;
 }
 
 bool SegmentWriter::finishTask() {

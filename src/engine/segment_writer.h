@@ -29,11 +29,20 @@
 // A write the file does not take (disk full, I/O error) ends the attempt;
 // the target file keeps the error for the download to stop on.
 //
+// With the download's shared answers (download_answers.h), the writer also
+// reports what an answer says of the file: a 206 (or a 200 that is no HTML
+// page) announcing another whole size, and a 200 to If-Range from another
+// version of the file. A 200 with the whole file to a ranged request means
+// the server has no ranges: the first such answer keeps its stream and
+// writes all of the file from it (whole_file_stream.h), every other one
+// ends at once.
+//
 // Threads: one writer per worker, used by that worker's transfer only. Each
 // piece goes to its explicit file offset under the shared write lock, and
 // DownloadedPos moves under that lock once the bytes are written.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -42,6 +51,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/download_answers.h"
 #include "engine/download_task.h"
 #include "engine/http_header_text.h"
 #include "engine/segment_run.h"
@@ -53,7 +63,7 @@ class SegmentWriter {
 public:
   // Starts a new attempt at the tasks of run, writing into file under
   // writeLock.
-  void begin(SegmentRun* run, TargetFile* file, std::mutex* writeLock);
+  void begin(SegmentRun* run, TargetFile* file, std::mutex* writeLock, DownloadAnswers* answers = nullptr);
   // One header line of the answer, as libcurl hands it over.
   void onHeaderLine(std::string_view line);
   // One chunk of the body. Returns the number of bytes taken; fewer than size
@@ -69,6 +79,8 @@ public:
   int answerStatus() const { return status_; }
   const std::string& retryAfter() const { return retryAfter_; }
   const std::string& refusedBecause() const { return refusedBecause_; }
+  // This attempt's answer carries the whole file for the download.
+  bool keepsStream() const { return keeper_.load(); }
 
   static constexpr size_t kBatchBytes = 64 * 1024;
   static constexpr uint32_t kBatchMs = 100;
@@ -86,26 +98,39 @@ private:
   // Writes what is gathered, marks the completed current task finished and
   // enters the next task of the run; false when the file refused bytes.
   bool finishTask();
+  // Why an answer with a usable size is not written by this writer, for a
+  // download that shares its answers; empty when it is written.
+  std::string refusedForTheDownload();
+  // The keeper of a whole-file stream writes every byte from the stream's
+  // reach on, wherever it belongs.
+  size_t writeStreamChunk(const char* data, size_t size);
+  bool writeStreamBatch();
 
   SegmentRun* run_ = nullptr;
   DownloadTask* task_ = nullptr;    // the run's current task, null past its end
   DownloadTask* logTask_ = nullptr; // the last task entered, for the log
   TargetFile* file_ = nullptr;
   std::mutex* writeLock_ = nullptr;
+  DownloadAnswers* answers_ = nullptr;
   // What the headers of the current answer said.
   int status_ = 0;
   std::optional<http::ContentRange> range_; // the Content-Range, if one came and could be read
   int64_t contentLength_ = 0;               // Content-Length, 0 if none or unreadable
   std::string encoding_;                    // a coding other than identity, empty if none
   bool chunked_ = false;                    // Transfer-Encoding: chunked
+  std::string etag_;                        // the answer's ETag, if any
+  std::string lastModified_;                // its Last-Modified, if any
+  bool htmlPage_ = false;                   // Content-Type: text/html
   int64_t bodyOffset_ = -1;                 // file offset of the next body byte, -1 before the body
   int64_t answerEnd_ = 0;                   // one past the last offset the answer claims to carry
   bool rejected_ = false;
   std::string retryAfter_;
   std::string refusedBecause_;
-  std::vector<char> batch_; // gathered bytes, to go at DownloadedPos
-  uint32_t batchSince_ = 0; // clock tick of the batch's first byte
-  int64_t written_ = 0;     // bytes of this attempt in the file
+  std::vector<char> batch_;         // gathered bytes, to go at DownloadedPos
+  uint32_t batchSince_ = 0;         // clock tick of the batch's first byte
+  int64_t written_ = 0;             // bytes of this attempt in the file
+  std::atomic<bool> keeper_{false}; // read by the transfer loop for the time limit
+  int64_t batchStart_ = 0;          // file offset of a keeper's gathered bytes
 };
 
 } // namespace zk::engine

@@ -50,6 +50,7 @@ std::string render(const TaskFileContent& content) {
   addChild(doc, root, "TasksCount", std::to_string(content.tasksCount));
   addChild(doc, root, "ContentLength", std::to_string(content.contentLength));
   addChild(doc, root, "DownloadTime", std::to_string(content.downloadTime));
+  if (!content.validator.empty()) addChild(doc, root, "Validator", content.validator);
   for (const TaskRecord& task : content.tasks) {
     XMLElement* element = doc.NewElement("Task");
     root->InsertEndChild(element);
@@ -78,6 +79,7 @@ TaskFileContent parse(const std::string& text) {
     if (std::strcmp(name, "TasksCount") == 0) readNumber(e, content.tasksCount);
     else if (std::strcmp(name, "ContentLength") == 0) readNumber(e, content.contentLength);
     else if (std::strcmp(name, "DownloadTime") == 0) readNumber(e, content.downloadTime);
+    else if (std::strcmp(name, "Validator") == 0) content.validator = readText(e);
     else if (std::strcmp(name, "Task") == 0) content.tasks.push_back(readTask(e));
   }
   return content;

@@ -5,6 +5,7 @@
 //       <TasksCount>3</TasksCount>
 //       <ContentLength>3670016</ContentLength>
 //       <DownloadTime>1250</DownloadTime>
+//       <Validator>"5f3a-38000f"</Validator>    (only when the server named one)
 //       <Task>
 //           <StartPos>0</StartPos> <EndPos>1048575</EndPos>
 //           <DownloadedPos>524288</DownloadedPos> <RemotePath>...</RemotePath>
@@ -12,6 +13,10 @@
 //           <TaskId>1</TaskId> <RequestTimes>1</RequestTimes>
 //       </Task> ...
 //   </TaskInfo>
+//
+// The Validator (the file's ETag, else its Last-Modified date) is an
+// addition: files without it load as before, and a reader that does not know
+// it skips it like any unknown element.
 //
 // Plain values only, so the text can be made from a snapshot and parsed
 // without touching a live task table.
@@ -38,6 +43,7 @@ struct TaskFileContent {
   int32_t tasksCount = 0;
   int64_t contentLength = 0;
   int64_t downloadTime = 0;
+  std::string validator; // empty: none recorded
   std::vector<TaskRecord> tasks;
 };
 

@@ -120,6 +120,13 @@ void CTaskManager::requeueTasks(const std::function<bool(const DownloadTask&)>& 
   activeTasks = std::move(kept);
 }
 
+void CTaskManager::markWrittenBefore(int64_t end) {
+  for (const auto& task : allTasks) {
+    const int32_t status = task->TaskStatus;
+    if (status != TASK_RUNNING && status != TASK_FINISHED) task->markWrittenBefore(end);
+  }
+}
+
 int64_t CTaskManager::getDownloadedSize() const {
   int64_t sum = 0;
   for (const auto& task : allTasks) sum += task->DownloadedPos - task->StartPos + 1;

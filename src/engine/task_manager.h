@@ -44,6 +44,9 @@ public:
   // end of the waiting list, in list order; a task for which heldBack is
   // true stays active until a later call.
   void requeueTasks(const std::function<bool(const DownloadTask&)>& heldBack = {});
+  // The file holds the file's bytes before offset end: every task that no
+  // worker holds moves its position up to it (markWrittenBefore).
+  void markWrittenBefore(int64_t end);
   // Sum over all tasks of (DownloadedPos - StartPos + 1).
   int64_t getDownloadedSize() const;
   int32_t getRequestTimes() const;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <curl/curl.h>
+#include <string>
 
 namespace zk::engine {
 
@@ -24,6 +25,12 @@ public:
   virtual CurlTransferLoop* transferLoop() const = 0;
   // The download was given up: the current attempt ends at its next chunk.
   virtual bool abandoned() const = 0;
+  // The version of the file the bytes on disk belong to, for If-Range;
+  // empty when unknown.
+  virtual std::string ifRange() const = 0;
+  // The attempt goes on past its time limit: it carries the whole file from
+  // a server without ranges, and the download still runs.
+  virtual bool outlastsTimeLimit() const = 0;
 
 protected:
   ~TransferTarget() = default;

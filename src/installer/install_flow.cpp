@@ -156,6 +156,10 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
   case engine::CDownLoadImpl::kTooManyRequests:
     return failInstallation("-4", ui::MessageKind::downloadInterrupted, true, why);
   case engine::CDownLoadImpl::kDiskWriteFailed: return failInstallation("-6", ui::MessageKind::diskWriteFailed);
+  case engine::CDownLoadImpl::kEmptyFile:
+    return failInstallation("-7", ui::MessageKind::serverFileUnusable, false, why);
+  case engine::CDownLoadImpl::kSizesDisagree:
+    return failInstallation("-8", ui::MessageKind::serverFileUnusable, false, why);
   default: return failInstallation("-1", ui::MessageKind::noDownloadAddress, false, why);
   }
 

@@ -35,6 +35,9 @@ constexpr std::array kExits{
     entry(UnattendedExit::setupStillRunning,
           "the setup program of an earlier run is still running, so its file cannot be written; "
           "let it finish (or end it), then run again"),
+    entry(UnattendedExit::emptyServerFile, "the file on the download server is empty (result -7)"),
+    entry(UnattendedExit::serverSizesDisagree,
+          "the download server's answers disagree on the file's size (result -8); the log names both sizes"),
     entry(UnattendedExit::terminated, "ended by SIGTERM"),
 };
 
@@ -50,6 +53,8 @@ constexpr LabelExit kLabels[] = {
     {"-4", UnattendedExit::tooManyRequests},
     {"-5", UnattendedExit::md5Mismatch},
     {"-6", UnattendedExit::diskWriteFailed},
+    {"-7", UnattendedExit::emptyServerFile},
+    {"-8", UnattendedExit::serverSizesDisagree},
     {"Unknown", UnattendedExit::workFolderFailed},
     {"SetupRunning", UnattendedExit::setupStillRunning},
 };
@@ -85,6 +90,7 @@ std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::strin
   case ui::MessageKind::workFolderUnusable: return UnattendedExit::workFolderFailed;
   case ui::MessageKind::setupFailed: return UnattendedExit::setupFailed;
   case ui::MessageKind::setupStillRunning: return UnattendedExit::setupStillRunning;
+  case ui::MessageKind::serverFileUnusable: return UnattendedExit::emptyServerFile;
   case ui::MessageKind::cancelInstall: return std::nullopt;
   }
   return std::nullopt;

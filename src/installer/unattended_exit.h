@@ -33,6 +33,8 @@ enum class UnattendedExit : int {
   setupFailed = 17,          // the setup program ended with an error, kind 14
   diskWriteFailed = 18,      // -6, kind 12
   setupStillRunning = 19,    // "SetupRunning", kind 15
+  emptyServerFile = 20,      // -7, kind 16
+  serverSizesDisagree = 21,  // -8, kind 16
   terminated = 143,          // SIGTERM
 };
 
@@ -43,9 +45,9 @@ std::span<const platform::UsageExitCode> unattendedExitTable();
 std::string_view unattendedExitMeaning(UnattendedExit code);
 
 // The code of a failure the installation shows in a message box: its
-// "DownloaderFailed" label decides when it has one ("-1" to "-6",
-// "Unknown", "SetupRunning"), else the box's kind. nullopt for a box that reports no
-// failure (the close question, an unknown kind or label).
+// "DownloaderFailed" label decides when it has one ("-1" to "-8",
+// "Unknown", "SetupRunning"), else the box's kind. nullopt for a box that
+// reports no failure (the close question, an unknown kind or label).
 std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::string_view failureLabel);
 
 } // namespace zk::installer

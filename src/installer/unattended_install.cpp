@@ -222,7 +222,8 @@ void UnattendedInstall::messageBoxRaised(ui::MessageKind kind, const std::string
   LOG(INFO) << " [Unattended]: message box " << static_cast<int>(kind) << " " << label;
   boxAfterTheEnd_ = endingBoxRaised_;
   if (boxAfterTheEnd_) return;
-  const bool download = kind == ui::MessageKind::downloadInterrupted || kind == ui::MessageKind::noDownloadAddress;
+  const bool download = kind == ui::MessageKind::downloadInterrupted || kind == ui::MessageKind::noDownloadAddress ||
+                        kind == ui::MessageKind::serverFileUnusable;
   downloadDetail_ = download ? detail : std::string();
   if (const auto code = exitForMessageBox(kind, label)) failure_ = code;
   endingBoxRaised_ = ui::answerAction(kind, ui::MessageButton::close) == ui::MessageAction::endProcess;

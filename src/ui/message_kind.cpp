@@ -24,13 +24,15 @@ constexpr MessageKindEntry kKinds[] = {
     {MessageKind::workFolderUnusable, kExclamationIcon, "WorkFolderFailDesText", "", "OkButtonText", "", true},
     {MessageKind::setupFailed, kExclamationIcon, "SetupFailDesText", "", "OkButtonText", "", true},
     {MessageKind::setupStillRunning, kExclamationIcon, "SetupRunningDesText", "", "OkButtonText", "", true},
+    {MessageKind::serverFileUnusable, kExclamationIcon, "ServerFileFailDesText", "", "ConfirmText", "CancelText", true},
 };
 
 constexpr std::string_view kDetailPlaceholder = "%s";
 
 // The kinds whose describe text has a place for a name.
 bool namesSomething(MessageKind kind) {
-  return kind == MessageKind::workFolderUnusable || kind == MessageKind::setupStillRunning;
+  return kind == MessageKind::workFolderUnusable || kind == MessageKind::setupStillRunning ||
+         kind == MessageKind::serverFileUnusable;
 }
 
 // detail with a zero-width space after every "{", so that a folder named
@@ -70,6 +72,7 @@ MessageAction answerAction(MessageKind kind, MessageButton button) {
   case MessageKind::networkDisconnected:
   case MessageKind::downloadInterrupted:
   case MessageKind::diskWriteFailed:
+  case MessageKind::serverFileUnusable:
     // No is hidden for these kinds; should it ever be pressed it only closes.
     return button == MessageButton::no ? MessageAction::closeBox : MessageAction::endProcess;
   case MessageKind::productRunning:

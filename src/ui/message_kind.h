@@ -18,13 +18,15 @@
 //   14    the setup program ended with an error       close box    (hidden)   close box
 //   15    an earlier run's setup program still runs   close box    (hidden)   close box
 //          (names its file)
+//   16    the server's file cannot be used, result    end          (hidden)   end
+//          -7 (empty) or -8 (its sizes disagree); says why
 //
 // "end" ends the process at once with exit code 0; "clear+close" posts
 // WM_CLEAR_DOWNLOAD to the owner, then closes the box. A number outside the
 // table shows four empty texts and every answer only closes the box.
 //
 // A kind that names something (13: the folder, 15: the setup program's
-// file) has a "%s" in its describe
+// file, 16: what is wrong with the server's file) has a "%s" in its describe
 // text where the name goes; the other kinds show their texts as they stand.
 //
 // Threads: constant tables and pure functions, any thread.
@@ -54,6 +56,7 @@ enum class MessageKind : int {
   workFolderUnusable = 13,
   setupFailed = 14,
   setupStillRunning = 15,
+  serverFileUnusable = 16,
 };
 
 // The answers; the number is also the result of the box's modal run.

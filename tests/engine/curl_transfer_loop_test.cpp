@@ -3,6 +3,7 @@
 // stalls or cannot connect must not hold up the others.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <curl/curl.h>
 #include <string>
 #include <thread>
@@ -90,6 +91,45 @@ TEST(CurlTransferLoop, AHandleThatRefusedAnOptionIsNotRun) {
   ASSERT_NE(refused, CURLE_OK);
   EXPECT_EQ(loop.perform(easy), refused);
   EXPECT_EQ(server.accepted(), 0u);
+}
+
+// The loop's own time limit ends a transfer at its time unless the transfer
+// says it goes on; one that goes on is asked again until it says no more.
+TEST(CurlTransferLoop, ALimitEndsATransferUnlessItOutlastsIt) {
+  const std::string content = zk::test::randomBytes(4 * 1024 * 1024, 8);
+  zk::test::FaultPlan plan;
+  plan.bytesPerSecond = 1024 * 1024; // four seconds for the whole body
+  zk::test::FaultServer server(content, plan);
+  CurlTransferLoop loop;
+  ASSERT_TRUE(loop.usable());
+
+  const struct {
+    const char* name;
+    int goesOnFor; // times outlasts says yes
+    size_t least;  // bytes received at least
+    size_t most;
+  } cases[] = {
+      {"ends at its limit", 0, 100 * 1024, 900 * 1024},
+      {"goes on a while", 4, 1200 * 1024, 3 * 1024 * 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body;
+    zk::net::Easy easy;
+    easy.set(CURLOPT_URL, server.url().c_str());
+    easy.set(CURLOPT_NOSIGNAL, 1L);
+    easy.set(CURLOPT_WRITEFUNCTION, appendBody);
+    easy.set(CURLOPT_WRITEDATA, &body);
+    ASSERT_EQ(easy.failure(), CURLE_OK);
+    int asked = 0;
+    const CURLcode result =
+        loop.perform(easy, {std::chrono::milliseconds(400), [&asked, &c] { return asked++ < c.goesOnFor; }});
+    EXPECT_EQ(result, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(asked, c.goesOnFor + 1);
+    EXPECT_GE(body.size(), c.least);
+    EXPECT_LE(body.size(), c.most);
+    EXPECT_TRUE(body == content.substr(0, body.size()));
+  }
 }
 
 } // namespace

@@ -89,7 +89,7 @@ std::vector<MatrixCase> matrix() {
     c.plan.stallAtFileOffset = kMiB + 300000;
     c.republish = true;
   });
-  add("HEAD announces fewer bytes than GET serves", EngineEnd::Incomplete, CDownLoadImpl::kStalled,
+  add("HEAD announces fewer bytes than GET serves", EngineEnd::Incomplete, CDownLoadImpl::kSizesDisagree,
       [](MatrixCase& c) { c.plan.headContentLength = 3 * kMiB + 1000; });
   add("HEAD announces a size no disk holds (2^50 bytes)", EngineEnd::NoSize, CDownLoadImpl::kFailed,
       [](MatrixCase& c) { c.plan.headContentLength = int64_t{1} << 50; });

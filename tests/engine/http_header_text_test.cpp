@@ -101,6 +101,27 @@ TEST(HttpHeaderText, ResolveLocation) {
   }
 }
 
+TEST(HttpHeaderText, ValidatorAndRanges) {
+  const struct {
+    const char* text;
+    const char* validator;
+    bool refusesRanges;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nETag: \"5f3a-38000f\"\r\nLast-Modified: Sun, 03 Jan 2027 10:00:00 GMT\r\n",
+       "\"5f3a-38000f\"", false},
+      // A weak ETag cannot be used for ranges: the date is.
+      {"HTTP/1.1 200 OK\r\netag: W/\"5f3a\"\r\nLast-Modified: Sun, 03 Jan 2027 10:00:00 GMT\r\n",
+       "Sun, 03 Jan 2027 10:00:00 GMT", false},
+      {"HTTP/1.1 200 OK\r\nETag: W/\"5f3a\"\r\nAccept-Ranges: None\r\n", "", true},
+      {"HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n", "", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(http::validatorOf(c.text), c.validator) << c.text;
+    EXPECT_EQ(http::refusesRanges(c.text), c.refusesRanges) << c.text;
+  }
+}
+
 } // namespace
 
 } // namespace zk::engine

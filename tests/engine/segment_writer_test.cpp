@@ -373,6 +373,105 @@ TEST_F(SegmentRunWriterTest, ASplitRunWritesTheSharedBytesOnce) {
   EXPECT_EQ(run.finish(0, 0, 0).size(), 2u);
 }
 
+// A writer that shares the download's answers: it reports what contradicts
+// the plan and keeps the one stream of a server without ranges.
+class SharedAnswersWriterTest : public SegmentRunWriterTest {
+protected:
+  void beginShared(SegmentWriter& to, SegmentRun& on, std::vector<DownloadTask*> members) {
+    on.assign(std::move(members));
+    to.begin(&on, &file, &lock, &answers);
+  }
+  static constexpr const char* kWhole = "Content-Length: 3145728\r\nContent-Type: application/octet-stream\r\n";
+
+  DownloadAnswers answers;
+};
+
+TEST_F(SharedAnswersWriterTest, TheFirstWholeFileAnswerWritesAllOfTheFileTheOthersNothing) {
+  // Worker A holds the last segment, worker B the first; the server sends
+  // all of the file to both.
+  beginShared(writer, run, {&tasks[2]});
+  sendHeaders(writer, "HTTP/1.1 200 OK", kWhole);
+  ASSERT_TRUE(feedBody(writer, source, 0, SEGMENT_SIZE / 2, 65536));
+  EXPECT_TRUE(writer.keepsStream());
+  EXPECT_TRUE(answers.stream.rangesRefused());
+
+  SegmentWriter other;
+  SegmentRun otherRun;
+  beginShared(other, otherRun, {&tasks[0]});
+  EXPECT_FALSE(answerFor(other, "HTTP/1.1 200 OK", kWhole, 0, 3 * SEGMENT_SIZE));
+  EXPECT_EQ(other.bytesWritten(), 0);
+  EXPECT_FALSE(other.keepsStream());
+
+  // The bytes before the keeper's own run land as well as its own.
+  EXPECT_TRUE(feedBody(writer, source, SEGMENT_SIZE / 2, 3 * SEGMENT_SIZE, 65536 + 5));
+  writer.end();
+  EXPECT_FALSE(writer.keepsStream());
+  EXPECT_FALSE(answers.stream.kept());
+  EXPECT_EQ(answers.stream.reach(), 3 * SEGMENT_SIZE);
+  EXPECT_EQ(written(), source);
+  EXPECT_EQ(writer.bytesWritten(), 3 * SEGMENT_SIZE);
+  // Its own task is finished; the others are the control thread's to move.
+  EXPECT_EQ(tasks[2].TaskStatus, TASK_FINISHED);
+  EXPECT_EQ(tasks[0].DownloadedPos, 0);
+  tasks[0].markWrittenBefore(answers.stream.reach());
+  EXPECT_TRUE(tasks[0].isComplete());
+}
+
+TEST_F(SharedAnswersWriterTest, AStreamBeyondItsRunKeepsGoingAndANewOneSkipsWhatIsIn) {
+  beginShared(writer, run, {&tasks[0]});
+  sendHeaders(writer, "HTTP/1.1 200 OK", kWhole);
+  // Cut after a MiB and a half: the run (task 1) is done, the stream is not.
+  ASSERT_TRUE(feedBody(writer, source, 0, SEGMENT_SIZE + SEGMENT_SIZE / 2, 65536));
+  writer.end();
+  EXPECT_EQ(tasks[0].TaskStatus, TASK_FINISHED);
+  EXPECT_EQ(answers.stream.reach(), SEGMENT_SIZE + SEGMENT_SIZE / 2);
+
+  // The next stream begins at 0 again; what the file holds is not written
+  // twice.
+  beginShared(writer, run, {&tasks[1], &tasks[2]});
+  EXPECT_TRUE(answerFor(writer, "HTTP/1.1 200 OK", kWhole, 0, 3 * SEGMENT_SIZE, 100000));
+  EXPECT_EQ(writer.bytesWritten(), 3 * SEGMENT_SIZE - (SEGMENT_SIZE + SEGMENT_SIZE / 2));
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{TASK_FINISHED, TASK_FINISHED, TASK_FINISHED}));
+  EXPECT_EQ(written(), source);
+}
+
+TEST_F(SharedAnswersWriterTest, AnswersThatContradictThePlanAreReported) {
+  answers.validator = "\"v1\"";
+  const struct {
+    const char* name;
+    const char* status;
+    std::string headers;
+    int64_t otherSize; // 0: none reported
+    const char* otherVersion;
+  } cases[] = {
+      {"206 of another size", "HTTP/1.1 206 Partial Content", "bytes 0-1048575/3146728", 3146728, nullptr},
+      {"200 of another size", "HTTP/1.1 200 OK", "Content-Length: 3144728\r\n", 3144728, nullptr},
+      // A mirror's error page of its own length is no other file.
+      {"200 error page", "HTTP/1.1 200 OK", "Content-Length: 512\r\nContent-Type: text/html\r\n", 0, nullptr},
+      {"200 to If-Range, another ETag", "HTTP/1.1 200 OK", std::string(kWhole) + "ETag: \"v2\"\r\n", 0, "\"v2\""},
+      {"200 to If-Range, no ETag", "HTTP/1.1 200 OK", kWhole, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    beginShared(writer, run, {&tasks[0]});
+    EXPECT_FALSE(answerFor(writer, c.status, c.headers, 0, SEGMENT_SIZE));
+    EXPECT_EQ(writer.bytesWritten(), 0);
+    const AnswerSignals::Seen seen = answers.signals.take();
+    EXPECT_EQ(seen.otherSize.value_or(0), c.otherSize);
+    EXPECT_EQ(seen.otherVersion.has_value(), c.otherVersion != nullptr);
+    if (c.otherVersion != nullptr && seen.otherVersion) {
+      EXPECT_EQ(*seen.otherVersion, c.otherVersion);
+    }
+    EXPECT_FALSE(answers.stream.rangesRefused());
+  }
+  // The version asked for, sent whole: the server has no ranges.
+  beginShared(writer, run, {&tasks[0]});
+  EXPECT_TRUE(answerFor(writer, "HTTP/1.1 200 OK", std::string(kWhole) + "ETag: \"v1\"\r\n", 0, 3 * SEGMENT_SIZE));
+  EXPECT_TRUE(answers.stream.rangesRefused());
+  EXPECT_FALSE(answers.signals.any());
+  EXPECT_EQ(written(), source);
+}
+
 } // namespace
 
 } // namespace zk::engine

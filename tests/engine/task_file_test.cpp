@@ -60,6 +60,35 @@ TEST(TaskFile, ReadingIsLenient) {
   }
 }
 
+// The validator is an addition a reader that does not know it skips, as the
+// current reader skips what it does not know: elements and attributes.
+TEST(TaskFile, TheValidatorIsAnOptionalAdditionAndUnknownPartsAreSkipped) {
+  TaskFileContent content;
+  content.tasksCount = 1;
+  content.contentLength = 1048575;
+  content.tasks.push_back({0, 1048575, 4096, "http://h/f.exe", "/tmp/f.exe", 2, 1, 1});
+  EXPECT_EQ(taskfile::render(content).find("Validator"), std::string::npos) << "none without a validator";
+
+  content.validator = "\"5f3a-100000\"";
+  const std::string text = taskfile::render(content);
+  EXPECT_NE(text.find("    <DownloadTime>0</DownloadTime>\n    <Validator>\"5f3a-100000\"</Validator>\n    <Task>"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(taskfile::parse(text).validator, content.validator);
+
+  const TaskFileContent later = taskfile::parse(
+      "<TaskInfo version=\"3\"><TasksCount>1</TasksCount><ContentLength>1048575</ContentLength>"
+      "<Validator kind=\"date\">Sun, 03 Jan 2027 10:00:00 GMT</Validator><Checksum>ab</Checksum>"
+      "<Task id=\"1\"><StartPos>0</StartPos><EndPos>1048575</EndPos><DownloadedPos>4096</DownloadedPos>"
+      "<Hash>cd</Hash><TaskStatus>2</TaskStatus><TaskId>1</TaskId></Task></TaskInfo>");
+  EXPECT_EQ(later.contentLength, 1048575);
+  EXPECT_EQ(later.validator, "Sun, 03 Jan 2027 10:00:00 GMT");
+  ASSERT_EQ(later.tasks.size(), 1u);
+  EXPECT_EQ(later.tasks[0].downloadedPos, 4096);
+  EXPECT_EQ(later.tasks[0].taskStatus, 2);
+  EXPECT_EQ(later.tasks[0].taskId, 1);
+}
+
 } // namespace
 
 } // namespace zk::engine

@@ -99,6 +99,9 @@ struct FieldBounds {
   // The client's run in clock seconds.
   double maxClockSeconds = 0;
   double minClockSeconds = 0;
+  // Body bytes the fault server sent, at most this many times the file's
+  // size (0: no bound).
+  double maxTrafficPerFile = 0;
 };
 
 struct FieldRow {

@@ -37,11 +37,13 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 } // namespace
 
 std::string FieldResult::summary() const {
-  char text[200];
+  char text[240];
   std::snprintf(text, sizeof text,
                 "exit %d, %d requests (%d refused), %.1f clock s (%.2f s), %.2f requests per clock s", exitCode,
                 requests, refused, clockSeconds, realSeconds, perClockSecond());
-  return text;
+  std::string summary = text;
+  if (bodyBytes >= 0) summary += ", " + std::to_string(bodyBytes) + " body bytes";
+  return summary;
 }
 
 FieldRun::FieldRun(const FieldRow& row) : row_(row) {
@@ -143,6 +145,7 @@ FieldResult FieldRun::run() {
   if (row_.client.prepare) row_.client.prepare(*this);
   const int requestsBefore = requests();
   const int refusedBefore = refused();
+  const std::int64_t bytesBefore = fault_ ? fault_->bodyBytesSent() : 0;
 
   FieldResult result;
   const std::string outputPath = dir_.file("output.txt");
@@ -167,6 +170,7 @@ FieldResult FieldRun::run() {
   }
   result.requests = requests() - requestsBefore;
   result.refused = refused() - refusedBefore;
+  if (fault_) result.bodyBytes = fault_->bodyBytesSent() - bytesBefore;
   return result;
 }
 

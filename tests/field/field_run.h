@@ -26,6 +26,7 @@ struct FieldResult {
   int refused = 0;  // answers with a status of 400 or more
   double realSeconds = 0;
   double clockSeconds = 0;
+  std::int64_t bodyBytes = -1; // body bytes the fault server sent; -1 for nginx
 
   double perClockSecond() const { return clockSeconds > 0 ? requests / clockSeconds : 0; }
   // "exit 3, 16 requests (12 refused), 31.2 clock s (1.6 s), 0.51 requests per clock s"

@@ -60,6 +60,11 @@ TEST_P(FieldTable, EndsAsTheRowSaysWithinItsRequestsAndTime) {
   }
   EXPECT_LE(result.clockSeconds, bounds.maxClockSeconds) << context;
   EXPECT_GE(result.clockSeconds, bounds.minClockSeconds) << context;
+  if (bounds.maxTrafficPerFile > 0) {
+    ASSERT_GE(result.bodyBytes, 0) << "only the fault server counts its bytes";
+    EXPECT_LE(static_cast<double>(result.bodyBytes), bounds.maxTrafficPerFile * static_cast<double>(run.body().size()))
+        << context;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FieldTable, ::testing::ValuesIn(fieldTable()),

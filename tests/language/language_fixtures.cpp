@@ -19,7 +19,7 @@ const std::vector<std::string>& messagePageKeys() {
       "MD5FailDesText",         "MD5FailQueText",         "UrlFailDexText",      "UrlFailQueText",
       "InternetFailDesText",    "InternetFailQueText",    "InternetTimeoutDesText", "InternetTimeoutQueText",
       "ConfirmText",            "NoEnoughSpaceDesText",   "OkButtonText",        "DiskWriteFailDesText",
-      "WorkFolderFailDesText",  "SetupFailDesText",       "SetupRunningDesText"};
+      "WorkFolderFailDesText",  "SetupFailDesText",       "SetupRunningDesText", "ServerFileFailDesText"};
   // clang-format on
   return keys;
 }

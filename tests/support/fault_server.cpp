@@ -34,10 +34,12 @@ const char* reasonPhrase(int status) {
   case 400: return "Bad Request";
   case 403: return "Forbidden";
   case 404: return "Not Found";
+  case 405: return "Method Not Allowed";
   case 416: return "Range Not Satisfiable";
   case 429: return "Too Many Requests";
   case 500: return "Internal Server Error";
   case 502: return "Bad Gateway";
+  case 501: return "Not Implemented";
   case 503: return "Service Unavailable";
   default: return "Status";
   }
@@ -141,6 +143,7 @@ std::optional<RequestRecord> parseRequest(const std::string& head) {
     position = end + 2;
     const std::size_t colon = line.find(':');
     if (colon == 5 && ::strncasecmp(line.data(), "range", 5) == 0) request.range = trim(line.substr(colon + 1));
+    if (colon == 8 && ::strncasecmp(line.data(), "if-range", 8) == 0) request.ifRange = trim(line.substr(colon + 1));
   }
   return request;
 }
@@ -259,6 +262,7 @@ void FaultServer::setPlan(FaultPlan plan) {
     cutRandom_.seed(plan_.cutSeed);
     statusUses_.assign(plan_.statusForRanges.size(), 0);
     headsFailed_ = 0;
+    redirectsGiven_.clear();
   }
   changed_.notify_all();
 }
@@ -289,6 +293,11 @@ int FaultServer::headRequests() const {
   return heads_;
 }
 
+std::int64_t FaultServer::bodyBytesSent() const {
+  const std::lock_guard lock(mutex_);
+  return bodyBytes_;
+}
+
 int FaultServer::openConnections() const {
   const std::lock_guard lock(mutex_);
   return liveConnectionsLocked();
@@ -307,6 +316,7 @@ std::vector<RequestRecord> FaultServer::requestLog() const {
 void FaultServer::resetCounters() {
   const std::lock_guard lock(mutex_);
   requests_ = gets_ = heads_ = 0;
+  bodyBytes_ = 0;
   maxOpen_ = liveConnectionsLocked();
   log_.clear();
 }
@@ -366,7 +376,12 @@ void FaultServer::serve(platform::UniqueFd socket, Connection* self) {
                                        false, answer.planVersion);
       complete = complete && sendAll(fd, answer.head.data(), answer.head.size());
       if (complete && answer.withBody) {
-        complete = answer.page.empty() ? sendBody(fd, answer) : sendAll(fd, answer.page.data(), answer.page.size());
+        if (answer.page.empty()) {
+          complete = sendBody(fd, answer);
+        } else {
+          complete = sendAll(fd, answer.page.data(), answer.page.size());
+          if (complete) countBodyBytes(static_cast<std::int64_t>(answer.page.size()));
+        }
       }
       // A finished answer ends with FIN after everything; a cut one just
       // closes, so the client sees fewer bytes than announced.
@@ -429,15 +444,35 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
     ++headsFailed_;
     listedStatus = 503;
   }
+  if (isHead && plan.headStatus != 0) listedStatus = plan.headStatus;
+  // A signed address that has expired refuses whatever is asked of it.
+  bool expired = false;
+  if (plan.signedRedirect && request.path.rfind("/target/", 0) == 0 && plan.redirectLifetimeMs > 0) {
+    const auto n = parseNumber(std::string_view(request.path).substr(8));
+    expired = !n || *n >= static_cast<std::int64_t>(redirectsGiven_.size()) ||
+              std::chrono::steady_clock::now() - redirectsGiven_[static_cast<std::size_t>(*n)] >
+                  std::chrono::milliseconds(plan.redirectLifetimeMs);
+  }
+  // If-Range naming another version than the one served asks for all of it.
+  const bool versionMatches =
+      request.ifRange.empty() ||
+      (!plan.ifRangeAlwaysWhole && ((!plan.etag.empty() && request.ifRange == plan.etag) ||
+                                    (!plan.lastModified.empty() && request.ifRange == plan.lastModified)));
 
   if (plan.redirectLoop || (plan.relativeRedirect && request.path == "/moved")) {
     const bool loop = plan.redirectLoop;
     usePage(loop ? 302 : 301);
     extraHeaders += "Location: " + std::string(!loop ? "/file" : request.path == "/loop-a" ? "/loop-b" : "/loop-a");
     extraHeaders += "\r\n";
+  } else if (plan.signedRedirect && request.path == "/signed") {
+    usePage(302);
+    extraHeaders += "Location: /target/" + std::to_string(redirectsGiven_.size()) + "\r\n";
+    redirectsGiven_.push_back(std::chrono::steady_clock::now());
+  } else if (expired) {
+    usePage(403);
   } else if (listedStatus != 0) {
     usePage(listedStatus);
-  } else if (isGet && plan.ignoreRange) {
+  } else if (isGet && (plan.ignoreRange || (range.valid && !versionMatches))) {
     answer.bodyLength = size;
   } else if (range.valid && !range.satisfiable) {
     usePage(416);
@@ -508,7 +543,15 @@ FaultServer::Answer FaultServer::decide(const RequestRecord& request) {
   } else if (framing == FaultPlan::Framing::length) {
     answer.head += "Content-Length: " + std::to_string(contentLength) + "\r\n";
   }
-  if ((status == 200 || status == 206) && plan.acceptRangesHeader) answer.head += "Accept-Ranges: bytes\r\n";
+  if ((status == 200 || status == 206) && plan.acceptRangesNone) {
+    answer.head += "Accept-Ranges: none\r\n";
+  } else if ((status == 200 || status == 206) && plan.acceptRangesHeader) {
+    answer.head += "Accept-Ranges: bytes\r\n";
+  }
+  if ((status == 200 || status == 206) && fileBody && !plan.etag.empty()) answer.head += "ETag: " + plan.etag + "\r\n";
+  if ((status == 200 || status == 206) && fileBody && !plan.lastModified.empty()) {
+    answer.head += "Last-Modified: " + plan.lastModified + "\r\n";
+  }
   if ((status == 429 || status == 503) && plan.retryAfterDateAhead > 0) {
     answer.head += "Retry-After: " + httpDate(std::time(nullptr) + plan.retryAfterDateAhead) + "\r\n";
   } else if ((status == 429 || status == 503) && !plan.retryAfter.empty()) {
@@ -541,12 +584,18 @@ bool FaultServer::sendBody(int fd, const Answer& answer) {
     if (answer.bytesPerSecond > 0) piece = std::min(piece, std::max<std::int64_t>(1, answer.bytesPerSecond / 20));
     if (!sendAll(fd, data + sent, static_cast<std::size_t>(piece))) return false;
     sent += piece;
+    countBodyBytes(piece);
     if (answer.bytesPerSecond > 0) {
       const auto due = rateStart + std::chrono::microseconds((sent - rateBase) * 1000000 / answer.bytesPerSecond);
       if (!pause(due, false, answer.planVersion)) return false;
     }
   }
   return sent == answer.bodyLength;
+}
+
+void FaultServer::countBodyBytes(std::int64_t bytes) {
+  const std::lock_guard lock(mutex_);
+  bodyBytes_ += bytes;
 }
 
 bool FaultServer::pause(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnPlanChange,

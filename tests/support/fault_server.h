@@ -1,6 +1,7 @@
 // A scripted HTTP/1.1 server for faults nginx cannot produce: cut or stalled
 // bodies, ignored or misreported ranges, error answers for chosen ranges,
-// redirect loops, slow links.
+// redirect loops, slow links, refused HEADs, signed redirect targets that
+// expire, versions (ETag, Last-Modified) that If-Range is checked against.
 //
 // It listens on a free 127.0.0.1 port and serves one body held in memory for
 // any path. Every answer carries "Connection: close" and the connection ends
@@ -132,13 +133,36 @@ struct FaultPlan {
   // Instead: a Retry-After HTTP date this many seconds after the answer
   // (0: none).
   int retryAfterDateAhead = 0;
+  // HEAD requests answer this status with a small page (0: as usual), as an
+  // object store answers an address signed for GET only (403), or a server
+  // that allows no HEAD (405, 501).
+  int headStatus = 0;
+  // HEAD and 200 answers carry "Accept-Ranges: none" (instead of "bytes"
+  // or nothing).
+  bool acceptRangesNone = false;
+  // Answers of the file (200, 206, HEAD) carry this ETag and this
+  // Last-Modified header (empty: none). A request whose If-Range names
+  // neither gets 200 with the whole body, as nginx answers it.
+  std::string etag{};
+  std::string lastModified{};
+  // A request for "/signed" answers 302 to "/target/N" (N counts the
+  // redirects given since the plan was set), like a content-delivery
+  // network's signed address; "/target/N" serves the file for
+  // redirectLifetimeMs after its redirect was given, then answers 403, as
+  // an expired signature does (0: it never expires).
+  bool signedRedirect = false;
+  int redirectLifetimeMs = 0;
+  // A ranged GET with If-Range gets 200 and the whole body, whatever version
+  // it names, as from a server that cannot compare them.
+  bool ifRangeAlwaysWhole = false;
 };
 
 struct RequestRecord {
   std::string method{};
   std::string path{};
-  std::string range{}; // the Range header's value, empty without one
-  int status = 0;      // the status of the answer
+  std::string range{};   // the Range header's value, empty without one
+  int status = 0;        // the status of the answer
+  std::string ifRange{}; // the If-Range header's value, empty without one
 };
 
 class FaultServer {
@@ -164,6 +188,9 @@ public:
   int requests() const;
   int getRequests() const;
   int headRequests() const;
+  // Body bytes handed to the sockets (file bodies and pages), of every answer
+  // since the counters were reset.
+  std::int64_t bodyBytesSent() const;
   // Connections accepted and not yet closed by either side. A connection
   // its client has closed no longer counts, even while this side is still
   // about to notice: a client that closes one connection and opens the next
@@ -187,6 +214,7 @@ private:
   void serve(platform::UniqueFd socket, Connection* self);
   Answer decide(const RequestRecord& request);
   bool sendBody(int fd, const Answer& answer);
+  void countBodyBytes(std::int64_t bytes);
   // Waits until deadline (none: no limit), the stop, or, with
   // endOnPlanChange, a plan newer than planVersion. False when stopping.
   bool pause(std::optional<std::chrono::steady_clock::time_point> deadline, bool endOnPlanChange,
@@ -218,6 +246,8 @@ private:
   int gets_ = 0;
   int heads_ = 0;
   std::vector<RequestRecord> log_;
+  std::int64_t bodyBytes_ = 0;
+  std::vector<std::chrono::steady_clock::time_point> redirectsGiven_; // of signedRedirect, by N
 
   // Touched only by the accept thread, then by the destructor after it ends.
   std::list<Connection> connections_;

@@ -170,7 +170,8 @@ TEST_F(MessageBoxTest, EachKindShowsItsIconTextsAndButtonsInEnglishAndGerman) {
 
 // The failures told only in words of their own: the work folder and the
 // earlier run's setup program that still runs (each named in the text, in
-// every language that has the text) and the setup program's error. A folder
+// every language that has the text), what is wrong with the server's file
+// (said in the text the same way) and the setup program's error. A folder
 // named like markup shows as named, not as markup.
 TEST_F(MessageBoxTest, TheUnusableWorkFolderIsNamedInEveryLanguage) {
   const std::string folder = "/home/ana/.cache/Zendrik Lumivo/";
@@ -182,6 +183,10 @@ TEST_F(MessageBoxTest, TheUnusableWorkFolderIsNamedInEveryLanguage) {
     EXPECT_EQ(work.describe.find(folder) != std::string::npos, hasTexts) << work.describe;
     EXPECT_EQ(work.describe.find("%s"), std::string::npos) << work.describe;
     EXPECT_FALSE(work.noVisible);
+    const BoxView server = look(MessageKind::serverFileUnusable, language, "the file has no bytes (its size is 0)");
+    EXPECT_EQ(server.describe.find("(the file has no bytes (its size is 0))") != std::string::npos, hasTexts)
+        << server.describe;
+    EXPECT_EQ(server.describe.find("%s"), std::string::npos) << server.describe;
     const BoxView setup = look(MessageKind::setupFailed, language);
     EXPECT_EQ(!setup.describe.empty(), hasTexts);
     const BoxView running = look(MessageKind::setupStillRunning, language, setupFile);
@@ -250,6 +255,7 @@ TEST_F(MessageBoxTest, EachKindTakesItsOwnKeys) {
       {13, "WorkFolderFailDesText", "", "OkButtonText", "", kExclamation, false},
       {14, "SetupFailDesText", "", "OkButtonText", "", kExclamation, false},
       {15, "SetupRunningDesText", "", "OkButtonText", "", kExclamation, false},
+      {16, "ServerFileFailDesText", "", "ConfirmText", "CancelText", kExclamation, false},
       // Numbers outside the table: four empty texts, the layout's icon and buttons.
       {5, "", "", "", "", kHelp, true},
       {1, "", "", "", "", kHelp, true},
@@ -412,7 +418,8 @@ TEST_F(MessageBoxTest, AnswersThatEndTheProcessAtOnceWithExitCodeZero) {
       {MessageKind::noDownloadAddress, "closebtn"},   {MessageKind::networkDisconnected, "btn_yes"},
       {MessageKind::networkDisconnected, "closebtn"}, {MessageKind::downloadInterrupted, "btn_yes"},
       {MessageKind::downloadInterrupted, "closebtn"}, {MessageKind::diskWriteFailed, "btn_yes"},
-      {MessageKind::diskWriteFailed, "closebtn"},
+      {MessageKind::diskWriteFailed, "closebtn"},     {MessageKind::serverFileUnusable, "btn_yes"},
+      {MessageKind::serverFileUnusable, "closebtn"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + c.button);
