@@ -23,3 +23,8 @@ target_compile_options(zk_warnings INTERFACE
 # not show it, so development builds keep the warning.
 target_compile_options(zk_warnings INTERFACE
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-restrict>)
+
+# Clang checks the locks: members marked ZK_GUARDED_BY are touched only under
+# their lock (platform/thread_annotations.h). scripts/test builds with clang
+# once for it (build-clang).
+target_compile_options(zk_warnings INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Wthread-safety>)

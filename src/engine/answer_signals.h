@@ -12,9 +12,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/mutex.h"
 
 namespace zk::engine {
 
@@ -43,8 +44,8 @@ public:
   static bool isRefusal(int status) { return status == 401 || status == 403 || status == 404 || status == 410; }
 
 private:
-  mutable std::mutex lock_;
-  Seen seen_; // guarded by lock_
+  mutable zk::platform::Mutex lock_;
+  Seen seen_ ZK_GUARDED_BY(lock_);
   std::atomic<bool> any_{false};
 };
 

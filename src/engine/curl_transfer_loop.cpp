@@ -72,7 +72,7 @@ CurlTransferLoop::CurlTransferLoop() {
 CurlTransferLoop::~CurlTransferLoop() {
   if (thread_.joinable()) {
     {
-      std::lock_guard guard(lock_);
+      const zk::platform::MutexLock guard(lock_);
       ending_ = true;
     }
     wake();
@@ -97,12 +97,12 @@ CURLcode CurlTransferLoop::performTransfer(Transfer& transfer) {
   zk::net::Easy& easy = *transfer.easy;
   if (!usable() || easy.failure() != CURLE_OK) return easy.perform();
   {
-    std::lock_guard guard(lock_);
+    const zk::platform::MutexLock guard(lock_);
     handedOver_.push_back(&transfer);
   }
   wake();
-  std::unique_lock guard(lock_);
-  transferEnded_.wait(guard, [&transfer] { return transfer.ended; });
+  const zk::platform::MutexLock guard(lock_);
+  while (!transfer.ended) transferEnded_.wait(lock_);
   return transfer.result;
 }
 
@@ -155,7 +155,7 @@ bool CurlTransferLoop::takeNewTransfers() {
   std::vector<Transfer*> incoming;
   bool ending = false;
   {
-    std::lock_guard guard(lock_);
+    const zk::platform::MutexLock guard(lock_);
     incoming.swap(handedOver_);
     ending = ending_;
   }
@@ -173,7 +173,7 @@ bool CurlTransferLoop::takeNewTransfers() {
     handBack(*transfer, CURLE_FAILED_INIT);
     refused = true;
   }
-  if (refused) transferEnded_.notify_all();
+  if (refused) transferEnded_.notifyAll();
   return !(ending && active_ == 0);
 }
 
@@ -208,7 +208,7 @@ void CurlTransferLoop::endFinishedTransfers() {
     handBack(*transfer, result);
     ended = true;
   }
-  if (ended) transferEnded_.notify_all();
+  if (ended) transferEnded_.notifyAll();
 }
 
 void CurlTransferLoop::endOverdueTransfers() {
@@ -234,11 +234,11 @@ void CurlTransferLoop::endOverdueTransfers() {
     handBack(*transfer, CURLE_OPERATION_TIMEDOUT);
     ended = true;
   }
-  if (ended) transferEnded_.notify_all();
+  if (ended) transferEnded_.notifyAll();
 }
 
 void CurlTransferLoop::handBack(Transfer& transfer, CURLcode result) {
-  std::lock_guard guard(lock_);
+  const zk::platform::MutexLock guard(lock_);
   transfer.result = result;
   transfer.ended = true;
 }

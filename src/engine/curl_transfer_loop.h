@@ -19,15 +19,14 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <curl/curl.h>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "net/easy.h"
+#include "platform/mutex.h"
 #include "platform/unique_fd.h"
 
 namespace zk::engine {
@@ -99,10 +98,10 @@ private:
   zk::platform::UniqueFd epoll_;
   zk::platform::UniqueFd wake_; // eventfd that perform() and the destructor signal
 
-  std::mutex lock_;
-  std::condition_variable transferEnded_;
-  std::vector<Transfer*> handedOver_;
-  bool ending_ = false;
+  zk::platform::Mutex lock_;
+  zk::platform::CondVar transferEnded_;
+  std::vector<Transfer*> handedOver_ ZK_GUARDED_BY(lock_);
+  bool ending_ ZK_GUARDED_BY(lock_) = false;
 
   // Touched by the loop's thread only.
   int active_ = 0;

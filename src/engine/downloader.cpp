@@ -83,14 +83,14 @@ void CDownloader::waitForControlThread() {
 }
 
 DownloadInfo CDownloader::getDownloadInfo() const {
-  std::lock_guard lock(infoLock);
+  const zk::platform::MutexLock lock(infoLock);
   return info;
 }
 
 void CDownloader::updateDownloadInfo() {
   const uint32_t now = zk::platform::clock().tickCount();
   const int64_t downloaded = tasks.getDownloadedSize();
-  std::lock_guard lock(infoLock);
+  const zk::platform::MutexLock lock(infoLock);
   if (now == info.tick) return;
   // Tick differences wrap like a system tick count.
   const auto elapsed = static_cast<int32_t>(now - info.tick);
@@ -175,7 +175,7 @@ void CDownloader::planAfresh() {
 }
 
 ServerAnswer CDownloader::lastFailedAnswer() const {
-  std::lock_guard lock(infoLock);
+  const zk::platform::MutexLock lock(infoLock);
   return lastFailure;
 }
 
@@ -239,7 +239,7 @@ void CDownloader::reviewEndedAttempts(const std::vector<CThread*>& ended) {
       continue;
     }
     {
-      std::lock_guard lock(infoLock);
+      const zk::platform::MutexLock lock(infoLock);
       lastFailure = end.answer;
     }
     if (task.isComplete()) continue;

@@ -21,7 +21,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -32,6 +31,7 @@
 #include "engine/download_thread_manager.h"
 #include "engine/plan_review.h"
 #include "engine/task_file_saver.h"
+#include "platform/mutex.h"
 
 namespace zk::engine {
 
@@ -152,9 +152,9 @@ private:
   std::atomic<int64_t> plannedTasks_{0};
   int saves = 0;              // progress saves of this plan; the control thread's
   bool noRangesNoted = false; // the control thread's
-  mutable std::mutex infoLock;
-  DownloadInfo info;        // guarded by infoLock
-  ServerAnswer lastFailure; // guarded by infoLock
+  mutable zk::platform::Mutex infoLock;
+  DownloadInfo info ZK_GUARDED_BY(infoLock);
+  ServerAnswer lastFailure ZK_GUARDED_BY(infoLock);
   // The control thread's: the connections in use, and which slot each busy
   // worker's attempt holds.
   ConnectionSlots slots;

@@ -5,7 +5,7 @@
 namespace zk::engine {
 
 void SegmentRun::assign(std::vector<DownloadTask*> tasks) {
-  std::lock_guard guard(lock_);
+  const zk::platform::MutexLock guard(lock_);
   tasks_ = std::move(tasks);
   current_ = 0;
   end_ = tasks_.size();
@@ -13,28 +13,28 @@ void SegmentRun::assign(std::vector<DownloadTask*> tasks) {
 }
 
 DownloadTask* SegmentRun::lastAssigned() const {
-  std::lock_guard guard(lock_);
+  const zk::platform::MutexLock guard(lock_);
   return tasks_.empty() ? nullptr : tasks_.back();
 }
 
 DownloadTask* SegmentRun::current() const {
-  std::lock_guard guard(lock_);
+  const zk::platform::MutexLock guard(lock_);
   return current_ < end_ ? tasks_[current_] : nullptr;
 }
 
 DownloadTask* SegmentRun::advance() {
-  std::lock_guard guard(lock_);
+  const zk::platform::MutexLock guard(lock_);
   if (current_ < end_) ++current_;
   return current_ < end_ ? tasks_[current_] : nullptr;
 }
 
 size_t SegmentRun::unstartedCount() const {
-  std::lock_guard guard(lock_);
+  const zk::platform::MutexLock guard(lock_);
   return unstartedLocked();
 }
 
 std::vector<DownloadTask*> SegmentRun::takeUnstarted(size_t n) {
-  std::lock_guard guard(lock_);
+  const zk::platform::MutexLock guard(lock_);
   const size_t taken = std::min(n, unstartedLocked());
   std::vector<DownloadTask*> tail(tasks_.begin() + static_cast<std::ptrdiff_t>(end_ - taken),
                                   tasks_.begin() + static_cast<std::ptrdiff_t>(end_));
@@ -49,7 +49,7 @@ RunHistory SegmentRun::history() const {
 std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs, int64_t roundTripUs) {
   std::vector<DownloadTask*> held;
   {
-    std::lock_guard guard(lock_);
+    const zk::platform::MutexLock guard(lock_);
     held.assign(tasks_.begin(), tasks_.begin() + static_cast<std::ptrdiff_t>(end_));
     tasks_.clear();
     current_ = 0;
@@ -75,12 +75,12 @@ std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs,
 }
 
 void SegmentRun::recordAttempt(AttemptEnd end) {
-  std::lock_guard guard(lock_);
+  const zk::platform::MutexLock guard(lock_);
   lastAttempt_ = std::move(end);
 }
 
 SegmentRun::AttemptEnd SegmentRun::lastAttempt() const {
-  std::lock_guard guard(lock_);
+  const zk::platform::MutexLock guard(lock_);
   return lastAttempt_;
 }
 

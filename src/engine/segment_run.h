@@ -32,12 +32,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "engine/download_task.h"
 #include "engine/run_length.h"
 #include "engine/server_answer.h"
+#include "platform/mutex.h"
 
 namespace zk::engine {
 
@@ -96,15 +96,16 @@ public:
   static constexpr int64_t kSlowRate = 4 * SEGMENT_SIZE;
 
 private:
-  mutable std::mutex lock_;
-  std::vector<DownloadTask*> tasks_;
-  size_t current_ = 0;
-  size_t end_ = 0;    // one past the last task the run still holds
+  mutable zk::platform::Mutex lock_;
+  std::vector<DownloadTask*> tasks_ ZK_GUARDED_BY(lock_);
+  size_t current_ ZK_GUARDED_BY(lock_) = 0;
+  // One past the last task the run still holds.
+  size_t end_ ZK_GUARDED_BY(lock_) = 0;
   size_t length_ = 0; // tasks assigned
   int runs_ = 0;      // runs finished (the worker's side only)
 
   // The tasks after the current one; the caller holds lock_.
-  size_t unstartedLocked() const { return end_ > current_ + 1 ? end_ - current_ - 1 : 0; }
+  size_t unstartedLocked() const ZK_REQUIRES(lock_) { return end_ > current_ + 1 ? end_ - current_ - 1 : 0; }
 
   std::atomic<int64_t> rate_{0};
   std::atomic<int64_t> singleRate_{0};
@@ -112,7 +113,7 @@ private:
   std::atomic<size_t> lastLength_{0};
   std::atomic<bool> startsFast_{false};
   std::atomic<const DownloadTask*> lastHeld_{nullptr};
-  AttemptEnd lastAttempt_; // guarded by lock_
+  AttemptEnd lastAttempt_ ZK_GUARDED_BY(lock_);
 };
 
 } // namespace zk::engine

@@ -6,39 +6,39 @@ TaskFileSaver::TaskFileSaver(Write write) : write_(std::move(write)), thread_([t
 
 TaskFileSaver::~TaskFileSaver() {
   {
-    const std::lock_guard lock(mutex_);
+    const zk::platform::MutexLock lock(mutex_);
     ending_ = true;
   }
-  changed_.notify_all();
+  changed_.notifyAll();
   thread_.join();
 }
 
 void TaskFileSaver::post(taskfile::TaskFileContent content) {
   {
-    const std::lock_guard lock(mutex_);
+    const zk::platform::MutexLock lock(mutex_);
     pending_ = std::move(content);
   }
-  changed_.notify_all();
+  changed_.notifyAll();
 }
 
 void TaskFileSaver::drain() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !pending_ && !writing_; });
+  const zk::platform::MutexLock lock(mutex_);
+  while (pending_ || writing_) changed_.wait(mutex_);
 }
 
 void TaskFileSaver::run() {
-  std::unique_lock lock(mutex_);
+  const zk::platform::MutexLock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return pending_ || ending_; });
+    while (!pending_ && !ending_) changed_.wait(mutex_);
     if (ending_) return;
     const taskfile::TaskFileContent content = std::move(*pending_);
     pending_.reset();
     writing_ = true;
-    lock.unlock();
+    mutex_.unlock();
     write_(content);
-    lock.lock();
+    mutex_.lock();
     writing_ = false;
-    changed_.notify_all();
+    changed_.notifyAll();
   }
 }
 

@@ -12,13 +12,12 @@
 // function runs on the saver's own thread.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "engine/task_file.h"
+#include "platform/mutex.h"
 
 namespace zk::engine {
 
@@ -40,11 +39,11 @@ private:
   void run();
 
   Write write_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::optional<taskfile::TaskFileContent> pending_; // guarded by mutex_
-  bool writing_ = false;                             // guarded by mutex_
-  bool ending_ = false;                              // guarded by mutex_
+  zk::platform::Mutex mutex_;
+  zk::platform::CondVar changed_;
+  std::optional<taskfile::TaskFileContent> pending_ ZK_GUARDED_BY(mutex_);
+  bool writing_ ZK_GUARDED_BY(mutex_) = false;
+  bool ending_ ZK_GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 
