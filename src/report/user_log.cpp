@@ -1,12 +1,12 @@
 #include "report/user_log.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <system_error>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "platform/settings.h"
 #include "report/analytics_hit.h"
 #include "report/event_vocabulary.h"
@@ -40,14 +40,14 @@ struct CUserLog::Shared {
   // taken from the queue and dropped, and no hit leaves the machine.
   std::atomic<bool> sendingAllowed{true};
 
-  std::mutex siteMutex;
-  int siteId = 0;          // guarded by siteMutex
-  std::string productName; // guarded by siteMutex
+  platform::Mutex siteMutex;
+  int siteId ZK_GUARDED_BY(siteMutex) = 0;
+  std::string productName ZK_GUARDED_BY(siteMutex);
 
-  std::mutex wakeMutex;
-  std::condition_variable wake;
-  bool stopRequested = false; // guarded by wakeMutex
-  bool finished = false;      // guarded by wakeMutex
+  platform::Mutex wakeMutex;
+  platform::CondVar wake;
+  bool stopRequested ZK_GUARDED_BY(wakeMutex) = false;
+  bool finished ZK_GUARDED_BY(wakeMutex) = false;
 
   void enqueue(UserLogEvent event) {
     std::unique_lock lock(userLogMutex(), std::defer_lock);
@@ -120,18 +120,22 @@ void CUserLog::setSendingAllowed(bool allowed) { shared_->sendingAllowed = allow
 bool CUserLog::sendingAllowed() const { return shared_->sendingAllowed.load(); }
 
 void CUserLog::setSiteInfo(int siteId, const std::string& productName) {
-  const std::lock_guard lock(shared_->siteMutex);
+  const platform::MutexLock lock(shared_->siteMutex);
   shared_->siteId = siteId;
   shared_->productName = productName;
 }
 
 bool CUserLog::shutdown(std::uint32_t limitMs) {
-  std::unique_lock lock(shared_->wakeMutex);
-  shared_->stopRequested = true;
-  shared_->wake.notify_all();
-  const bool ended =
-      shared_->wake.wait_for(lock, platform::clock().realDuration(limitMs), [this] { return shared_->finished; });
-  lock.unlock();
+  bool ended = false;
+  {
+    const platform::MutexLock lock(shared_->wakeMutex);
+    shared_->stopRequested = true;
+    shared_->wake.notifyAll();
+    const auto deadline = std::chrono::steady_clock::now() + platform::clock().realDuration(limitMs);
+    while (!shared_->finished && shared_->wake.waitUntil(shared_->wakeMutex, deadline)) {
+    }
+    ended = shared_->finished;
+  }
   if (sender_.joinable()) {
     if (ended) {
       sender_.join();
@@ -155,9 +159,11 @@ void CUserLog::run(std::shared_ptr<Shared> shared) {
 
   while (true) {
     if (shared->queued.load() == 0) {
-      std::unique_lock lock(shared->wakeMutex);
+      const platform::MutexLock lock(shared->wakeMutex);
       if (shared->stopRequested) break;
-      shared->wake.wait_for(lock, platform::clock().realDuration(kIdleSleepMs), [&] { return shared->stopRequested; });
+      const auto deadline = std::chrono::steady_clock::now() + platform::clock().realDuration(kIdleSleepMs);
+      while (!shared->stopRequested && shared->wake.waitUntil(shared->wakeMutex, deadline)) {
+      }
       continue;
     }
     std::unique_lock queueLock(userLogMutex(), std::defer_lock);
@@ -170,7 +176,7 @@ void CUserLog::run(std::shared_ptr<Shared> shared) {
     if (client == nullptr || !shared->sendingAllowed.load()) continue;
     std::string tail;
     {
-      const std::lock_guard lock(shared->siteMutex);
+      const platform::MutexLock lock(shared->siteMutex);
       tail = customDimensionTail(shared->version, shared->siteId, shared->productName, shared->domains);
     }
     client->SendEvent(shared->trackingId.c_str(), kApplicationName, shared->version.c_str(), event.category.c_str(),
@@ -178,9 +184,9 @@ void CUserLog::run(std::shared_ptr<Shared> shared) {
   }
 
   if (client != nullptr && shared->release != nullptr) shared->release(client);
-  const std::lock_guard lock(shared->wakeMutex);
+  const platform::MutexLock lock(shared->wakeMutex);
   shared->finished = true;
-  shared->wake.notify_all();
+  shared->wake.notifyAll();
 }
 
 } // namespace zk::report
