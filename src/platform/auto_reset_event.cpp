@@ -4,21 +4,24 @@ namespace zk::platform {
 
 void AutoResetEvent::signal() {
   {
-    std::lock_guard lock(mutex_);
+    const MutexLock lock(mutex_);
     signalled_ = true;
   }
-  changed_.notify_one();
+  changed_.notifyOne();
 }
 
 void AutoResetEvent::wait() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return signalled_; });
+  const MutexLock lock(mutex_);
+  while (!signalled_) changed_.wait(mutex_);
   signalled_ = false;
 }
 
 bool AutoResetEvent::waitFor(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  const bool signalled = changed_.wait_for(lock, timeout, [this] { return signalled_; });
+  const MutexLock lock(mutex_);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!signalled_ && changed_.waitUntil(mutex_, deadline)) {
+  }
+  const bool signalled = signalled_;
   signalled_ = false;
   return signalled;
 }

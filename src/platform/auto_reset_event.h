@@ -5,8 +5,8 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+
+#include "platform/mutex.h"
 
 namespace zk::platform {
 
@@ -19,9 +19,9 @@ public:
   bool waitFor(std::chrono::milliseconds timeout);
 
 private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool signalled_ = false; // guarded by mutex_
+  Mutex mutex_;
+  CondVar changed_;
+  bool signalled_ ZK_GUARDED_BY(mutex_) = false;
 };
 
 } // namespace zk::platform

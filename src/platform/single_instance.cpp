@@ -177,14 +177,14 @@ void SingleInstance::answer(int connection) {
 }
 
 void SingleInstance::setOnPresent(std::function<void()> onPresent) {
-  std::lock_guard lock(handlerMutex_);
+  const MutexLock lock(handlerMutex_);
   onPresent_ = std::move(onPresent);
 }
 
 void SingleInstance::callOnPresent() {
   std::function<void()> handler;
   {
-    std::lock_guard lock(handlerMutex_);
+    const MutexLock lock(handlerMutex_);
     handler = onPresent_;
   }
   if (!handler) return;

@@ -13,10 +13,10 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "platform/unique_fd.h"
 
 namespace zk::platform {
@@ -72,8 +72,8 @@ private:
   UniqueFd stopPipe_[2]; // written once by the destructor to wake serve()
   std::thread server_;
 
-  std::mutex handlerMutex_;
-  std::function<void()> onPresent_; // guarded by handlerMutex_
+  Mutex handlerMutex_;
+  std::function<void()> onPresent_ ZK_GUARDED_BY(handlerMutex_);
 };
 
 } // namespace zk::platform

@@ -10,21 +10,21 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+
+#include "platform/mutex.h"
 
 namespace zk::platform {
 
 class TimedLock {
 public:
   void lock() {
-    std::unique_lock guard(mutex_);
-    released_.wait(guard, [this] { return !held_; });
+    const MutexLock guard(mutex_);
+    while (held_) released_.wait(mutex_);
     held_ = true;
   }
 
   bool try_lock() {
-    const std::lock_guard guard(mutex_);
+    const MutexLock guard(mutex_);
     if (held_) return false;
     held_ = true;
     return true;
@@ -36,24 +36,26 @@ public:
 
   template <typename Clock, typename Duration>
   bool try_lock_until(const std::chrono::time_point<Clock, Duration>& deadline) {
-    std::unique_lock guard(mutex_);
-    if (!released_.wait_until(guard, deadline, [this] { return !held_; })) return false;
+    const MutexLock guard(mutex_);
+    while (held_ && released_.waitUntil(mutex_, deadline)) {
+    }
+    if (held_) return false;
     held_ = true;
     return true;
   }
 
   void unlock() {
     {
-      const std::lock_guard guard(mutex_);
+      const MutexLock guard(mutex_);
       held_ = false;
     }
-    released_.notify_one();
+    released_.notifyOne();
   }
 
 private:
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool held_ = false; // guarded by mutex_
+  Mutex mutex_;
+  CondVar released_;
+  bool held_ ZK_GUARDED_BY(mutex_) = false;
 };
 
 } // namespace zk::platform
