@@ -34,8 +34,8 @@ struct CUserLog::Shared {
   std::string trackingId;
   std::vector<std::string> domains;
 
-  std::deque<UserLogEvent> queue; // guarded by userLogMutex()
-  std::atomic<size_t> queued{0};  // queue.size(), readable without the lock
+  std::deque<UserLogEvent> queue ZK_GUARDED_BY(userLogMutex());
+  std::atomic<size_t> queued{0}; // queue.size(), readable without the lock
   // The user's consent to the improvement plan: without it events are
   // taken from the queue and dropped, and no hit leaves the machine.
   std::atomic<bool> sendingAllowed{true};
@@ -50,10 +50,17 @@ struct CUserLog::Shared {
   bool finished ZK_GUARDED_BY(wakeMutex) = false;
 
   void enqueue(UserLogEvent event) {
-    std::unique_lock lock(userLogMutex(), std::defer_lock);
-    if (!lock.try_lock_for(platform::clock().realDuration(kLockWaitMs))) return;
+    if (!userLogMutex().try_lock_for(platform::clock().realDuration(kLockWaitMs))) return;
+    const platform::TimedLockHeld held(userLogMutex());
     queue.push_back(std::move(event));
     queued.fetch_add(1);
+  }
+
+  UserLogEvent takeFirst() ZK_REQUIRES(userLogMutex()) {
+    UserLogEvent first = std::move(queue.front());
+    queue.pop_front();
+    queued.fetch_sub(1);
+    return first;
   }
 };
 
@@ -166,12 +173,12 @@ void CUserLog::run(std::shared_ptr<Shared> shared) {
       }
       continue;
     }
-    std::unique_lock queueLock(userLogMutex(), std::defer_lock);
-    if (!queueLock.try_lock_for(platform::clock().realDuration(kLockWaitMs))) continue;
-    const UserLogEvent event = std::move(shared->queue.front());
-    shared->queue.pop_front();
-    shared->queued.fetch_sub(1);
-    queueLock.unlock();
+    if (!userLogMutex().try_lock_for(platform::clock().realDuration(kLockWaitMs))) continue;
+    UserLogEvent event;
+    {
+      const platform::TimedLockHeld held(userLogMutex());
+      event = shared->takeFirst();
+    }
 
     if (client == nullptr || !shared->sendingAllowed.load()) continue;
     std::string tail;
