@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/accessible_atk_states.h"
 #include "kit/accessible_model.h"
 #include "kit/window_core.h"
 
@@ -195,7 +196,7 @@ struct Bridge {
       told[node] = now;
       if (now.children != was.children) announceChildren(object, was.children, now.children);
       if (!node) continue;
-      announceStates(object, was.states, now.states);
+      announceStates(object, accessibleRole(*node), was.states, now.states);
       if (now.states.focused && !was.states.focused) newFocus = object;
       if (now.name != was.name) g_object_notify(G_OBJECT(object), "accessible-name");
       if (now.value != was.value && now.value) {
@@ -225,19 +226,13 @@ struct Bridge {
     }
   }
 
-  static void announceStates(AtkObject* object, const AccessibleStates& was, const AccessibleStates& now) {
-    const struct {
-      bool AccessibleStates::*field;
-      AtkStateType state;
-    } states[] = {
-        {&AccessibleStates::enabled, ATK_STATE_ENABLED},     {&AccessibleStates::enabled, ATK_STATE_SENSITIVE},
-        {&AccessibleStates::visible, ATK_STATE_VISIBLE},     {&AccessibleStates::showing, ATK_STATE_SHOWING},
-        {&AccessibleStates::focusable, ATK_STATE_FOCUSABLE}, {&AccessibleStates::focused, ATK_STATE_FOCUSED},
-        {&AccessibleStates::checked, ATK_STATE_CHECKED},     {&AccessibleStates::selected, ATK_STATE_SELECTED},
-        {&AccessibleStates::expanded, ATK_STATE_EXPANDED},
-    };
-    for (const auto& s : states) {
-      if (was.*s.field != now.*s.field) atk_object_notify_state_change(object, s.state, now.*s.field);
+  // The table's states that differ between was and now, each announced.
+  static void announceStates(AtkObject* object, AccessibleRole role, const AccessibleStates& was,
+                             const AccessibleStates& now) {
+    const auto before = atkStates(was, role);
+    const auto after = atkStates(now, role);
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (before[i].on != after[i].on) atk_object_notify_state_change(object, after[i].state, after[i].on);
     }
   }
 
@@ -320,24 +315,13 @@ AtkStateSet* nodeStateSet(AtkObject* object) {
     atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
     return set;
   }
-  const AccessibleStates s = accessibleStates(*bridge->core, *nodeOf(object)->node);
-  const auto add = [set](bool on, AtkStateType state) {
-    if (on) atk_state_set_add_state(set, state);
-  };
-  add(s.enabled, ATK_STATE_ENABLED);
-  add(s.enabled, ATK_STATE_SENSITIVE);
-  add(s.visible, ATK_STATE_VISIBLE);
-  add(s.showing, ATK_STATE_SHOWING);
-  add(s.focusable, ATK_STATE_FOCUSABLE);
-  add(s.focused && bridge->canvas && gtk_widget_has_focus(bridge->canvas), ATK_STATE_FOCUSED);
-  add(s.checkable, ATK_STATE_CHECKABLE);
-  add(s.checked, ATK_STATE_CHECKED);
-  add(s.selectable, ATK_STATE_SELECTABLE);
-  add(s.selected, ATK_STATE_SELECTED);
-  add(s.expandable, ATK_STATE_EXPANDABLE);
-  add(s.expanded, ATK_STATE_EXPANDED);
-  add(s.multiLine, ATK_STATE_MULTI_LINE);
-  add(!s.multiLine && accessibleRole(*nodeOf(object)->node) == AccessibleRole::label, ATK_STATE_SINGLE_LINE);
+  const AccessibleNode& node = *nodeOf(object)->node;
+  // The core's focused control is the focus of the desktop only while the
+  // canvas holds the keyboard focus.
+  const bool canvasFocused = bridge->canvas && gtk_widget_has_focus(bridge->canvas);
+  for (const AtkStateOn& s : atkStates(accessibleStates(*bridge->core, node), accessibleRole(node))) {
+    if (s.on && (s.state != ATK_STATE_FOCUSED || canvasFocused)) atk_state_set_add_state(set, s.state);
+  }
   return set;
 }
 

@@ -96,6 +96,8 @@ struct Heard {
   bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 };
 
+// Each test needs a process of its own (gtkHostOnNewDisplay); ctest runs
+// every test alone.
 class GtkAccessible : public ::testing::Test {
 protected:
   void SetUp() override {
