@@ -42,8 +42,7 @@ void announceStates(AtkObject* object, AccessibleRole role, const AccessibleStat
 
 } // namespace
 
-Bridge::Bridge(WindowCore* core, GtkWidget* canvas, AtkObject* window)
-    : core_(core), canvas_(canvas), window_(window) {
+Bridge::Bridge(WindowCore* core, GtkWidget* canvas, AtkObject* window) : core_(core), canvas_(canvas), window_(window) {
   told_[std::nullopt] = look(std::nullopt);
 }
 
@@ -123,10 +122,8 @@ void Bridge::announce() {
       g_signal_emit_by_name(object, "value-changed", now.value->current, nullptr);
     }
     if (now.text != was.text) {
-      g_signal_emit_by_name(object, "text-changed::delete", 0,
-                            static_cast<gint>(g_utf8_strlen(was.text.c_str(), -1)));
-      g_signal_emit_by_name(object, "text-changed::insert", 0,
-                            static_cast<gint>(g_utf8_strlen(now.text.c_str(), -1)));
+      g_signal_emit_by_name(object, "text-changed::delete", 0, static_cast<gint>(g_utf8_strlen(was.text.c_str(), -1)));
+      g_signal_emit_by_name(object, "text-changed::insert", 0, static_cast<gint>(g_utf8_strlen(now.text.c_str(), -1)));
     }
   }
   if (newFocus) g_signal_emit_by_name(window_, "active-descendant-changed", newFocus);
