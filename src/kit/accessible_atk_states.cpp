@@ -6,27 +6,20 @@ namespace {
 
 struct StateRow {
   AtkStateType state;
-  bool (*on)(const AccessibleStates&, AccessibleRole);
+  bool AccessibleStates::*field;
+  bool labelWithout = false; // on for a label whose field is off
 };
 
 // ATK has one state for each of ours, and enabled is also "sensitive";
 // a label that is not multi-line is single-line.
 constexpr StateRow stateTable[] = {
-    {ATK_STATE_ENABLED, [](const AccessibleStates& s, AccessibleRole) { return s.enabled; }},
-    {ATK_STATE_SENSITIVE, [](const AccessibleStates& s, AccessibleRole) { return s.enabled; }},
-    {ATK_STATE_VISIBLE, [](const AccessibleStates& s, AccessibleRole) { return s.visible; }},
-    {ATK_STATE_SHOWING, [](const AccessibleStates& s, AccessibleRole) { return s.showing; }},
-    {ATK_STATE_FOCUSABLE, [](const AccessibleStates& s, AccessibleRole) { return s.focusable; }},
-    {ATK_STATE_FOCUSED, [](const AccessibleStates& s, AccessibleRole) { return s.focused; }},
-    {ATK_STATE_CHECKABLE, [](const AccessibleStates& s, AccessibleRole) { return s.checkable; }},
-    {ATK_STATE_CHECKED, [](const AccessibleStates& s, AccessibleRole) { return s.checked; }},
-    {ATK_STATE_SELECTABLE, [](const AccessibleStates& s, AccessibleRole) { return s.selectable; }},
-    {ATK_STATE_SELECTED, [](const AccessibleStates& s, AccessibleRole) { return s.selected; }},
-    {ATK_STATE_EXPANDABLE, [](const AccessibleStates& s, AccessibleRole) { return s.expandable; }},
-    {ATK_STATE_EXPANDED, [](const AccessibleStates& s, AccessibleRole) { return s.expanded; }},
-    {ATK_STATE_MULTI_LINE, [](const AccessibleStates& s, AccessibleRole) { return s.multiLine; }},
-    {ATK_STATE_SINGLE_LINE,
-     [](const AccessibleStates& s, AccessibleRole role) { return !s.multiLine && role == AccessibleRole::label; }},
+    {ATK_STATE_ENABLED, &AccessibleStates::enabled},       {ATK_STATE_SENSITIVE, &AccessibleStates::enabled},
+    {ATK_STATE_VISIBLE, &AccessibleStates::visible},       {ATK_STATE_SHOWING, &AccessibleStates::showing},
+    {ATK_STATE_FOCUSABLE, &AccessibleStates::focusable},   {ATK_STATE_FOCUSED, &AccessibleStates::focused},
+    {ATK_STATE_CHECKABLE, &AccessibleStates::checkable},   {ATK_STATE_CHECKED, &AccessibleStates::checked},
+    {ATK_STATE_SELECTABLE, &AccessibleStates::selectable}, {ATK_STATE_SELECTED, &AccessibleStates::selected},
+    {ATK_STATE_EXPANDABLE, &AccessibleStates::expandable}, {ATK_STATE_EXPANDED, &AccessibleStates::expanded},
+    {ATK_STATE_MULTI_LINE, &AccessibleStates::multiLine},  {ATK_STATE_SINGLE_LINE, &AccessibleStates::multiLine, true},
 };
 
 } // namespace
@@ -34,7 +27,10 @@ constexpr StateRow stateTable[] = {
 std::vector<AtkStateOn> atkStates(const AccessibleStates& states, AccessibleRole role) {
   std::vector<AtkStateOn> out;
   out.reserve(std::size(stateTable));
-  for (const StateRow& row : stateTable) out.push_back({row.state, row.on(states, role)});
+  for (const StateRow& row : stateTable) {
+    const bool field = states.*row.field;
+    out.push_back({row.state, row.labelWithout ? !field && role == AccessibleRole::label : field});
+  }
   return out;
 }
 
