@@ -13,6 +13,7 @@
 
 #include "kit/gtk_host.h"
 #include "kit/gtk_window.h"
+#include "kit/label.h"
 #include "kit/option.h"
 #include "kit/progress.h"
 #include "kit/tab_layout.h"
@@ -96,6 +97,8 @@ struct Heard {
   bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 };
 
+// Each test needs a process of its own (gtkHostOnNewDisplay); ctest runs
+// every test alone.
 class GtkAccessible : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -213,6 +216,30 @@ TEST_F(GtkAccessible, ChangesAreAnnounced) {
   window.findControl("install_progress")->invalidate();
   settle();
   EXPECT_TRUE(progressHeard.lines.empty()) << ::testing::PrintToString(progressHeard.lines);
+}
+
+// Every state that the state set reports is announced when it changes, and
+// what is announced is what the set then says: a label that becomes
+// multi-line stops being single-line.
+TEST_F(GtkAccessible, AnnouncedStatesAreTheStateSets) {
+  ObjectRef text = findObject(canvas(), ATK_ROLE_LABEL, "Select Language :");
+  ASSERT_NE(text.object, nullptr);
+  EXPECT_TRUE(hasState(text.object, ATK_STATE_SINGLE_LINE));
+  EXPECT_FALSE(hasState(text.object, ATK_STATE_MULTI_LINE));
+  Heard heard;
+  heard.listen(text.object);
+
+  window.findControl<Label>("select_language_text")->setMultiline(true);
+  settle();
+  EXPECT_TRUE(heard.has("state multi-line on")) << ::testing::PrintToString(heard.lines);
+  EXPECT_TRUE(heard.has("state single-line off")) << ::testing::PrintToString(heard.lines);
+  for (const std::string& line : heard.lines) {
+    const std::string prefix = "state ";
+    if (line.rfind(prefix, 0) != 0) continue;
+    const size_t space = line.rfind(' ');
+    const std::string name = line.substr(prefix.size(), space - prefix.size());
+    EXPECT_EQ(hasState(text.object, atk_state_type_for_name(name.c_str())), line.substr(space + 1) == "on") << line;
+  }
 }
 
 // An action returns at once and runs from the loop (a click that opens a

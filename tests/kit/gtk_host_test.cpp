@@ -20,6 +20,8 @@ namespace {
 using namespace zk::kit;
 using zk::kittest::RecordingWindow;
 
+// Each test needs a process of its own (gtkHostOnNewDisplay); ctest runs
+// every test alone.
 class GtkHostLoop : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <set>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 #include <zip.h>
 
 #include "kit/embedded_package.h"
@@ -67,6 +69,14 @@ int distinctColours(cairo_surface_t* surface, const kit::Rect& rect) {
 }
 
 std::unique_ptr<kit::GtkHost> gtkHostOnNewDisplay(std::unique_ptr<test::XvfbDisplay>& display) {
+  // GTK keeps the first display it opens and ends the process once that
+  // display closes, so a second GTK test in this process would end it.
+  static bool opened = false;
+  if (std::exchange(opened, true)) {
+    ADD_FAILURE() << "each GTK test needs a process of its own (ctest runs them so; "
+                     "by hand: --gtest_filter with one test)";
+    return nullptr;
+  }
   display = std::make_unique<test::XvfbDisplay>();
   ::setenv("DISPLAY", display->name().c_str(), 1);
   ::setenv("NO_AT_BRIDGE", "1", 1);

@@ -45,8 +45,10 @@ int distinctColours(cairo_surface_t* surface, const kit::Rect& rect);
 uint32_t pixelAt(cairo_surface_t* surface, int x, int y);
 
 // A GTK host on a new Xvfb display (kept in display), with the embedded
-// package; null when GTK cannot open it. Call once per process (each GTK
-// test runs in a process of its own, so GTK meets this display first).
+// package; null when GTK cannot open it. Each GTK test needs a process of
+// its own: GTK keeps the first display it opens and ends the process when
+// that display closes. A second call in one process fails the test and
+// answers null.
 std::unique_ptr<kit::GtkHost> gtkHostOnNewDisplay(std::unique_ptr<test::XvfbDisplay>& display);
 
 } // namespace zk::kittest
