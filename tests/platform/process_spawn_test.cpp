@@ -19,7 +19,9 @@ namespace {
 using zk::platform::ChildProcess;
 using zk::test::processState;
 
-std::vector<std::string> setupArguments(const std::string& folder) { return {ZK_FAKE_SETUP_PATH, "/S", "/D=" + folder}; }
+std::vector<std::string> setupArguments(const std::string& folder) {
+  return {ZK_FAKE_SETUP_PATH, "/S", "/D=" + folder};
+}
 
 TEST(ChildProcess, EndsWithItsOwnStatusWhichLaterPollsStillGive) {
   struct Case {
