@@ -5,6 +5,7 @@
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -105,11 +106,16 @@ void ChildProcess::letGo() {
   if (!started() || status_) return;
   // The child runs on as long as it likes; a thread of its own waits for its
   // end, so that it does not stay a zombie until the installer ends.
-  std::thread([pid = pid_] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  try {
+    std::thread([pid = pid_] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the child stays unreaped until the installer
+    // ends, which is better than ending the installer from a destructor.
+  }
   pid_ = -1;
 }
 
