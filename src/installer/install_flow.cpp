@@ -194,16 +194,17 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
   ::chmod(setupFile.c_str(), 0700);
   std::vector<std::string> argv = {setupFile};
   argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
-  const platform::SpawnResult setup = platform::spawnProgram(setupFile, argv);
+  // Left to run on after the time-out, and reaped in the background then.
+  platform::ChildProcess setup(setupFile, argv);
   // A setup program that cannot start is waited for like one that never
   // ends, and ends in the time-out.
-  if (!setup.started()) LOG(INFO) << " [Error]: the setup program did not start, errno " << setup.error;
+  if (!setup.started()) LOG(INFO) << " [Error]: the setup program did not start, errno " << setup.error();
 
   float creep = 0.0f;
   int pauses = 0;
   std::optional<int> status;
   for (;;) {
-    if (setup.started() && (status = platform::waitForExit(setup.pid, kPollMs))) break;
+    if (setup.started() && (status = setup.waitFor(kPollMs))) break;
     if (pauses > kPollsBeforeTimeOut) {
       postEvent("DownloaderInfo", "InstallFailed");
       display_.ShowInstallFailed();

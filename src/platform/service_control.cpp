@@ -1,6 +1,5 @@
 #include "platform/service_control.h"
 
-#include <csignal>
 #include <sys/wait.h>
 
 #include "platform/process_spawn.h"
@@ -29,20 +28,14 @@ ServiceCommand ServiceControl::stop(const std::string& service, uint32_t limitMs
 }
 
 ServiceCommand ServiceControl::run(const std::vector<std::string>& argv, uint32_t limitMs) const {
-  const SpawnResult child = spawnProgram(program_, argv);
+  ChildProcess child(program_, argv);
   if (!child.started()) return ServiceCommand::notStarted;
-  std::optional<int> status = waitForExit(child.pid, limitMs);
+  std::optional<int> status = child.waitFor(limitMs);
   if (!status) {
-    // Killed only while it is still our unreaped child, so the PID cannot
-    // name some other process by now.
-    int late = 0;
-    const pid_t state = ::waitpid(child.pid, &late, WNOHANG);
-    if (state == child.pid) {
-      status = late;
-    } else {
-      if (state == 0 && ::kill(child.pid, SIGKILL) == 0) ::waitpid(child.pid, &late, 0);
-      return ServiceCommand::timedOut;
-    }
+    // One that ended just at the limit still counts with its own status.
+    if (child.kill()) return ServiceCommand::timedOut;
+    status = child.waitFor(0);
+    if (!status) return ServiceCommand::timedOut;
   }
   return WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? ServiceCommand::succeeded : ServiceCommand::refused;
 }

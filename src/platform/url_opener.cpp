@@ -1,7 +1,5 @@
 #include "platform/url_opener.h"
 
-#include <thread>
-
 #include "platform/process_spawn.h"
 #include "platform/settings.h"
 
@@ -9,12 +7,9 @@ namespace zk::platform {
 
 bool openUrl(const std::string& url) {
   const std::string opener = setting("ZK_URL_OPENER");
-  const SpawnResult child = spawnProgram(opener, {opener, url}, {}, true);
-  if (!child.started()) return false;
-  // The opener hands the page over and ends; it is reaped aside so that it
-  // leaves no zombie behind.
-  std::thread([pid = child.pid] { waitForExit(pid, ~0u); }).detach();
-  return true;
+  // The opener hands the page over and ends; the child is let go here and
+  // reaped in the background.
+  return ChildProcess(opener, {opener, url}, {}, true).started();
 }
 
 } // namespace zk::platform

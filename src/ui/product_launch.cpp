@@ -38,11 +38,13 @@ std::vector<std::string> commandArguments(std::string_view command) {
 int startProduct(const std::string& command) {
   const std::vector<std::string> arguments = commandArguments(command);
   const std::string program = arguments.empty() ? std::string() : arguments.front();
-  const platform::SpawnResult result = program.empty()
-                                           ? platform::SpawnResult{-1, ENOENT}
-                                           : platform::spawnProgram(program, arguments, workingFolderOf(command));
-  LOG(INFO) << " [Start Product]: " << command << " [Error]: " << result.error;
-  return result.started() ? 0 : result.error;
+  // The product runs on after the installer has ended; should it end first,
+  // the child is reaped in the background.
+  const platform::ChildProcess product =
+      program.empty() ? platform::ChildProcess() : platform::ChildProcess(program, arguments, workingFolderOf(command));
+  const int error = program.empty() ? ENOENT : product.error();
+  LOG(INFO) << " [Start Product]: " << command << " [Error]: " << error;
+  return product.started() ? 0 : error;
 }
 
 std::string startFailureText(int error) { return "CreateProcess failed (" + std::to_string(error) + ")"; }

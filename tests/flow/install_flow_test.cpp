@@ -18,6 +18,7 @@
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/fault_server.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/scoped_seam.h"
 #include "support/test_files.h"
@@ -225,10 +226,17 @@ TEST_F(InstallFlow, ASetupProgramThatNeverEndsIsGivenUpAfterSixtyOnePauses) {
     openWindow(servedProduct());
     return runInstallation();
   }();
-  // The setup program goes on by itself; the test ends it.
-  const std::string pid = readFile(window_->GetInstallDir() + "/zk-fake-setup.pid");
-  ASSERT_FALSE(pid.empty());
-  ::kill(std::stoi(pid), SIGKILL);
+  // The setup program goes on by itself; the test ends it. Once ended it is
+  // reaped, not left a zombie of the installer's process.
+  const std::string pidText = readFile(window_->GetInstallDir() + "/zk-fake-setup.pid");
+  ASSERT_FALSE(pidText.empty());
+  const pid_t pid = std::stoi(pidText);
+  const std::optional<char> state = zk::test::processState(pid);
+  ASSERT_TRUE(state.has_value());
+  EXPECT_NE(*state, 'Z');
+  ::kill(pid, SIGKILL);
+  EXPECT_TRUE(zk::test::eventually([&] { return !zk::test::processState(pid).has_value(); }))
+      << "state " << zk::test::processState(pid).value_or('?');
 
   EXPECT_EQ(result, -1);
   expectFailedEnd({6});

@@ -25,6 +25,7 @@
 #include "kit/window_core.h"
 #include "platform/clock.h"
 #include "support/eventually.h"
+#include "support/process_state.h"
 #include "support/scoped_seam.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
@@ -52,10 +53,11 @@ private:
 constexpr int kStrayDescriptor = 57;
 
 // Writes an executable script at path that records, in report, its working
-// folder and whether it holds kStrayDescriptor.
+// folder and whether it holds kStrayDescriptor, and in report.pid its PID.
 void writeProduct(const std::string& path, const std::string& report) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path) << "#!/bin/sh\n"
+                      << "echo $$ > '" << report << ".pid'\n"
                       << "{ pwd; if [ -e /proc/$$/fd/" << kStrayDescriptor << " ]; then echo inherited; "
                       << "else echo closed; fi; } > '" << report << ".part'\n"
                       << "mv '" << report << ".part' '" << report << "'\n";
@@ -132,6 +134,10 @@ TEST(ProductCommand, TheProductRunsInItsFolderWithoutTheInstallersDescriptors) {
   EXPECT_EQ(startProduct("\"" + folder + "/Lumivo.exe\""), 0);
   ::close(kStrayDescriptor);
   EXPECT_EQ(waitForReport(dir.file("report.txt")), folder + "\nclosed\n");
+  // The product ended on its own and was reaped: no zombie stays behind.
+  const pid_t product = std::stoi(zk::test::readFile(dir.file("report.txt.pid")));
+  EXPECT_TRUE(zk::test::eventually([&] { return !zk::test::processState(product).has_value(); }))
+      << "state " << zk::test::processState(product).value_or('?');
 }
 
 class WaitingWindowTest : public ::testing::Test {
