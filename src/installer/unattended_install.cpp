@@ -15,13 +15,12 @@
 #include "kit/text_markup.h"
 #include "language/language_table.h"
 #include "net/proxy.h"
+#include "report/event_vocabulary.h"
 #include "report/user_log.h"
 
 namespace zk::installer {
 
 namespace {
-
-constexpr std::string_view kFailureAction = "DownloaderFailed";
 
 // No language has this index, so the installation opens no thank-you page.
 constexpr int kNoThankYouPage = -1;
@@ -209,7 +208,7 @@ void UnattendedInstall::writeResult(int code) {
 }
 
 void UnattendedInstall::postEvent(const std::string& category, const std::string& action, const std::string& label) {
-  if (action == kFailureAction) {
+  if (action == report::events::kDownloaderFailed) {
     std::lock_guard lock(mutex_);
     failureLabel_ = label;
   }
