@@ -95,6 +95,7 @@ void InstallFlow::endInstallation() {
 
 InstallOutcome InstallFlow::report(const Failure& failure) {
   const OutcomeReport& told = *outcomeReport(failure.outcome);
+  display_.installFailing(failure.outcome);
   // An outcome without a label of its own carries its detail as the label
   // and names nothing in its box.
   const bool detailIsLabel = told.label == nullptr;

@@ -10,8 +10,8 @@ namespace ev = report::events;
 using ui::MessageKind;
 
 constexpr OutcomeReport kReports[] = {
-    {InstallOutcome::workFolderUnusable, ev::kInfo00, ev::kDownloaderFailed, "Unknown",
-     MessageKind::workFolderUnusable, true, false, UnattendedExit::workFolderFailed},
+    {InstallOutcome::workFolderUnusable, ev::kInfo00, ev::kDownloaderFailed, "Unknown", MessageKind::workFolderUnusable,
+     true, false, UnattendedExit::workFolderFailed},
     {InstallOutcome::setupStillRunning, ev::kInfo00, ev::kDownloaderFailed, "SetupRunning",
      MessageKind::setupStillRunning, true, false, UnattendedExit::setupStillRunning},
     {InstallOutcome::noDownload, ev::kInfo00, ev::kDownloaderFailed, "-1", MessageKind::noDownloadAddress, true, false,

@@ -223,6 +223,10 @@ void InstallUIMainWnd::OnCloseClick() {
   }
 }
 
+void InstallUIMainWnd::installFailing(InstallOutcome outcome) {
+  if (failureObserver_) failureObserver_(outcome);
+}
+
 void InstallUIMainWnd::ShowMessageBox(ui::MessageKind kind, const std::string& detail) {
   if (messageBoxObserver_) messageBoxObserver_(kind, detail);
   kit::runOnMainAndWait(host(),
