@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/connectivity.h"
 #include "report/event_sink.h"
+#include "report/event_vocabulary.h"
 
 namespace zk::engine {
 
@@ -113,7 +114,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
       // Growth of less than 1 KiB/s counts as none (stall_watch.h).
       const int32_t sinceProgress = watch.sample(sample.downloadedSize, sample.tick);
       if (sinceProgress >= kNoSpeedEventMs && !stallReported) {
-        events.postEvent("DownloaderInfo00", "NoDownloadSpeed", "");
+        events.postEvent(report::events::kInfo00, report::events::kNoDownloadSpeed, "");
         stallReported = true;
       }
       if (sinceProgress >= kStallLimitMs) {
@@ -160,12 +161,12 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
 
       const std::string average = averageSpeedText(last);
       LOG(INFO) << " Average speed: " << average;
-      events.postEvent("DownloaderInfo00", "DownloadRate", average);
-      events.postEvent("DownloaderInfo", "TotalRequestTimes", std::to_string(last.requestTimes));
+      events.postEvent(report::events::kInfo00, report::events::kDownloadRate, average);
+      events.postEvent(report::events::kInfo, report::events::kTotalRequestTimes, std::to_string(last.requestTimes));
       const std::string lowest = formatSpeed(speeds.lowest());
       const std::string highest = formatSpeed(speeds.highest());
-      events.postEvent("DownloaderInfo00", "DownloadRateMin", lowest);
-      events.postEvent("DownloaderInfo00", "DownloadRateMax", highest);
+      events.postEvent(report::events::kInfo00, report::events::kDownloadRateMin, lowest);
+      events.postEvent(report::events::kInfo00, report::events::kDownloadRateMax, highest);
       LOG(INFO) << " Download speed range " << lowest << " - " << highest;
       return kComplete;
     }

@@ -16,6 +16,7 @@
 #include "platform/registry_store.h"
 #include "platform/service_control.h"
 #include "report/event_sink.h"
+#include "report/event_vocabulary.h"
 
 namespace zk::installer {
 
@@ -64,7 +65,7 @@ std::optional<std::string> HostChecks::prepareInstallFolder() {
   if (!checkDiskSpace()) return std::nullopt;
 
   if (hasPendingFileRename(folder)) {
-    report::eventSink().postEvent("DownloaderInfo00", "ProcessNeedRestartSign", {});
+    report::eventSink().postEvent(report::events::kInfo00, report::events::kProcessNeedRestart, {});
     std::string numbered;
     for (int number = 1;; ++number) {
       numbered = folder + " " + std::to_string(number);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/progress_sink.h"
+#include "installer/install_outcome.h"
 #include "ui/message_kind.h"
 
 namespace zk::installer {
@@ -20,6 +21,9 @@ class InstallDisplay : public engine::DownloadProgressDisplay {
 public:
   // detail: what a kind that names something shows (the folder of kind 13).
   virtual void ShowMessageBox(ui::MessageKind kind, const std::string& detail) = 0;
+  // The installation is about to report how it failed (its event, box and
+  // failed page follow).
+  virtual void installFailing(InstallOutcome /*outcome*/) {}
   virtual void ShowProgress(float percent) = 0;
   virtual void ShowInstallFailed() = 0;
   virtual void StopSlideShow() = 0;

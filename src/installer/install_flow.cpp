@@ -23,6 +23,7 @@
 #include "platform/process_spawn.h"
 #include "platform/url_opener.h"
 #include "report/event_sink.h"
+#include "report/event_vocabulary.h"
 
 namespace zk::installer {
 
@@ -54,6 +55,31 @@ std::string setupFailure(int status) {
   return "status " + std::to_string(status);
 }
 
+// The outcome of a download that did not complete, and whether its box
+// tells what the server showed of it.
+struct DownloadFailure {
+  int result;
+  InstallOutcome outcome;
+  bool toldWhy;
+};
+
+constexpr DownloadFailure kDownloadFailures[] = {
+    {engine::CDownLoadImpl::kNoNetwork, InstallOutcome::networkLost, false},
+    {engine::CDownLoadImpl::kStalled, InstallOutcome::downloadStalled, true},
+    {engine::CDownLoadImpl::kTooManyRequests, InstallOutcome::tooManyRequests, true},
+    {engine::CDownLoadImpl::kDiskWriteFailed, InstallOutcome::diskWriteFailed, false},
+    {engine::CDownLoadImpl::kEmptyFile, InstallOutcome::emptyServerFile, true},
+    {engine::CDownLoadImpl::kSizesDisagree, InstallOutcome::sizesDisagree, true},
+};
+
+// Every other result is a download that failed to start or ended short.
+DownloadFailure downloadFailure(int result) {
+  for (const DownloadFailure& known : kDownloadFailures) {
+    if (known.result == result) return known;
+  }
+  return {result, InstallOutcome::noDownload, true};
+}
+
 } // namespace
 
 InstallFlow::InstallFlow(InstallDisplay& display, CConfigure& configuration, const CWorkFolder& workFolder,
@@ -67,46 +93,57 @@ void InstallFlow::endInstallation() {
   display_.installEnded();
 }
 
-int InstallFlow::failInstallation(const std::string& label, ui::MessageKind kind, bool countTooManyRequests,
-                                  const std::string& detail) {
-  postEvent("DownloaderInfo00", "DownloaderFailed", label);
-  if (countTooManyRequests) sourceSelection_.increaseRequestTooMuchTimes();
-  display_.ShowMessageBox(kind, detail);
+InstallOutcome InstallFlow::report(const Failure& failure) {
+  const OutcomeReport& told = *outcomeReport(failure.outcome);
+  display_.installFailing(failure.outcome);
+  // An outcome without a label of its own carries its detail as the label
+  // and names nothing in its box.
+  const bool detailIsLabel = told.label == nullptr;
+  postEvent(told.category, told.action, detailIsLabel ? failure.detail : std::string(told.label));
+  if (told.countTooManyRequests) sourceSelection_.increaseRequestTooMuchTimes();
+  const std::string boxDetail = detailIsLabel ? std::string() : failure.detail;
+  // The download and check failures answer the user before the page turns
+  // to failed (some of their answers end the process there); the setup
+  // program's failures show the failed page under their box.
+  if (told.boxBeforeFailedPage) display_.ShowMessageBox(told.kind, boxDetail);
   display_.ShowInstallFailed();
+  if (!told.boxBeforeFailedPage) display_.ShowMessageBox(told.kind, boxDetail);
   endInstallation();
-  return -1;
+  return failure.outcome;
 }
 
-int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
-  const uint32_t t0 = platform::clock().tickCount();
-  postEvent("DownloaderInfo", "BeginDownload001");
-
+std::optional<InstallFlow::Failure> InstallFlow::prepareWorkFolder() {
   std::string folder;
-  if (!workFolder_.createWorkFolder(folder)) {
-    // Nothing can be downloaded without the work folder. The user learns
-    // which folder it is (it is no fault of the server) instead of watching
-    // a page on which nothing happens.
-    const std::string unusable = workFolder_.workFolderPathAsSet();
-    LOG(INFO) << " [Error]: the work folder cannot be used: " << unusable;
-    return failInstallation("Unknown", ui::MessageKind::workFolderUnusable, false, unusable);
-  }
+  if (workFolder_.createWorkFolder(folder)) return std::nullopt;
+  // Nothing can be downloaded without the work folder. The user learns
+  // which folder it is (it is no fault of the server) instead of watching
+  // a page on which nothing happens.
+  const std::string unusable = workFolder_.workFolderPathAsSet();
+  LOG(INFO) << " [Error]: the work folder cannot be used: " << unusable;
+  return Failure{InstallOutcome::workFolderUnusable, unusable};
+}
 
-  // A setup program that an earlier run started may still run from the
-  // setup file, which then cannot be written: before any server is asked,
-  // it is waited for where the run may wait, or the user learns it.
-  if (!earlierSetupHasEnded(workFolder_.setupFilePath(), waitForEarlierSetup_ ? kSetupWaitMs : 0, kPollMs)) {
-    return failInstallation("SetupRunning", ui::MessageKind::setupStillRunning, false, workFolder_.getSetupFileName());
+// A setup program that an earlier run started may still run from the setup
+// file, which then cannot be written: before any server is asked, it is
+// waited for where the run may wait, or the user learns it.
+std::optional<InstallFlow::Failure> InstallFlow::waitForEarlierSetup() {
+  if (earlierSetupHasEnded(workFolder_.setupFilePath(), waitForEarlierSetup_ ? kSetupWaitMs : 0, kPollMs)) {
+    return std::nullopt;
   }
+  return Failure{InstallOutcome::setupStillRunning, workFolder_.getSetupFileName()};
+}
 
+std::string InstallFlow::chooseAddress() {
   const std::string announced = sourceSelection_.getAnnouncedUrl();
   if (!announced.empty()) configuration_.appendUrl(announced);
 
   const std::string address = sourceSelection_.checkRemotePath(configuration_.urlList());
-  const uint32_t t1 = platform::clock().tickCount();
-  LOG(INFO) << " Speed-Test Totally Take " << static_cast<double>(t1 - t0) << " ms";
+  t1_ = platform::clock().tickCount();
+  LOG(INFO) << " Speed-Test Totally Take " << static_cast<double>(t1_ - t0_) << " ms";
+  return address;
+}
 
-  const std::string setupFile = workFolder_.setupFilePath();
-  const std::string taskFile = workFolder_.taskFilePath();
+void InstallFlow::prepareDownload() {
   reviewEarlierDownload(workFolder_, configuration_);
 
   engine::progressSink = &display_;
@@ -126,48 +163,53 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
   // The chosen address's trial bytes count toward the download, unless an
   // earlier download kept above resumes instead.
   if (const std::optional<KeptTrial> kept = sourceSelection_.takeKeptTrial()) {
-    adoptTrialDownload(kept->file, kept->taskFile, setupFile, taskFile);
+    adoptTrialDownload(kept->file, kept->taskFile, workFolder_.setupFilePath(), workFolder_.taskFilePath());
   }
+}
 
-  engine::CDownLoadImpl downloads;
-  std::string downloadedFrom = address;
+std::optional<std::string> InstallFlow::firstOtherAddress(const std::string& used) const {
+  for (const std::string& other : configuration_.urlList()) {
+    if (other != used) return other;
+  }
+  return std::nullopt;
+}
+
+// One retry, with the first other address, when the content-delivery
+// address needed too many requests.
+std::optional<InstallFlow::Failure> InstallFlow::download(engine::CDownLoadImpl& downloads, const std::string& address,
+                                                          std::string& downloadedFrom) {
+  const std::string setupFile = workFolder_.setupFilePath();
+  downloadedFrom = address;
   std::string why; // what the server showed of a failure
   int result = downloads.SuperDownloadFile(address, setupFile, engine::CDownLoadImpl::kWorkers, &why);
   if (result == engine::CDownLoadImpl::kTooManyRequests) {
-    for (const std::string& other : configuration_.urlList()) {
-      if (other == address) continue;
-      platform::deleteFile(taskFile);
-      LOG(INFO) << " Use New Url: " << other;
-      downloadedFrom = other;
-      result = downloads.SuperDownloadFile(other, setupFile, engine::CDownLoadImpl::kWorkers, &why);
-      break;
+    if (const std::optional<std::string> other = firstOtherAddress(address)) {
+      platform::deleteFile(workFolder_.taskFilePath());
+      LOG(INFO) << " Use New Url: " << *other;
+      downloadedFrom = *other;
+      result = downloads.SuperDownloadFile(*other, setupFile, engine::CDownLoadImpl::kWorkers, &why);
     }
   }
 
-  const uint32_t t2 = platform::clock().tickCount();
-  const std::string downloadMinutes = minutesText(t2 - t1);
+  t2_ = platform::clock().tickCount();
+  const std::string downloadMinutes = minutesText(t2_ - t1_);
   LOG(INFO) << " Download Totally Take " << downloadMinutes << " minutes And Send To Server";
-  postEvent("DownloaderInfo00", "DownloadTime", downloadMinutes);
+  postEvent(report::events::kInfo00, report::events::kDownloadTime, downloadMinutes);
 
-  switch (result) {
-  case engine::CDownLoadImpl::kComplete: break;
-  case engine::CDownLoadImpl::kNoNetwork: return failInstallation("-2", ui::MessageKind::networkDisconnected);
-  case engine::CDownLoadImpl::kStalled: return failInstallation("-3", ui::MessageKind::downloadInterrupted, false, why);
-  case engine::CDownLoadImpl::kTooManyRequests:
-    return failInstallation("-4", ui::MessageKind::downloadInterrupted, true, why);
-  case engine::CDownLoadImpl::kDiskWriteFailed: return failInstallation("-6", ui::MessageKind::diskWriteFailed);
-  case engine::CDownLoadImpl::kEmptyFile:
-    return failInstallation("-7", ui::MessageKind::serverFileUnusable, false, why);
-  case engine::CDownLoadImpl::kSizesDisagree:
-    return failInstallation("-8", ui::MessageKind::serverFileUnusable, false, why);
-  default: return failInstallation("-1", ui::MessageKind::noDownloadAddress, false, why);
-  }
+  if (result == engine::CDownLoadImpl::kComplete) return std::nullopt;
+  const DownloadFailure failed = downloadFailure(result);
+  return Failure{failed.outcome, failed.toldWhy ? why : std::string()};
+}
 
-  // Downloaded code runs only when it is the program the configuration
-  // names; a configuration without digests can name none.
+// Downloaded code runs only when it is the program the configuration
+// names; a configuration without digests can name none.
+std::optional<InstallFlow::Failure> InstallFlow::checkDownload(engine::CDownLoadImpl& downloads,
+                                                               const kit::SkinPackage* package,
+                                                               const std::string& downloadedFrom) {
+  const std::string setupFile = workFolder_.setupFilePath();
   if (downloads.checkMD5(setupFile, configuration_.md5(), configuration_.md5Extra(),
                          configuration_.softwareVersion()) != 1) {
-    return failInstallation("-5", ui::MessageKind::md5Mismatch);
+    return Failure{InstallOutcome::md5Mismatch, {}};
   }
   // The configuration and the digests may come over plain HTTP; a key that
   // never leaves the maker decides. A signature that fails is told like a
@@ -181,13 +223,14 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
       // which would refuse it again: without it the next run downloads
       // afresh.
       platform::deleteFile(workFolder_.digestRecordPath());
-      return failInstallation("-5", ui::MessageKind::md5Mismatch);
+      return Failure{InstallOutcome::md5Mismatch, {}};
     }
   }
+  return std::nullopt;
+}
 
-  postEvent("DownloaderInfo00", "DownloadSuccess001");
-  postEvent("DownloaderInfo", "BeginInstall001");
-
+std::optional<InstallFlow::Failure> InstallFlow::runSetup() {
+  const std::string setupFile = workFolder_.setupFilePath();
   const SetupCommand command = setupCommandFor(workFolder_.isInnoSetup(), display_.GetInstallDir());
   LOG(INFO) << " [Download File Path]: " << setupFile;
   LOG(INFO) << " [Start Install CmdLine]: " << command.commandLine;
@@ -205,13 +248,7 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
   std::optional<int> status;
   for (;;) {
     if (setup.started() && (status = setup.waitFor(kPollMs))) break;
-    if (pauses > kPollsBeforeTimeOut) {
-      postEvent("DownloaderInfo", "InstallFailed");
-      display_.ShowInstallFailed();
-      display_.ShowMessageBox(ui::MessageKind::installTimedOut, {});
-      endInstallation();
-      return -1;
-    }
+    if (pauses > kPollsBeforeTimeOut) return Failure{InstallOutcome::setupTimedOut, {}};
     creep = creep >= 9.0f ? creep + (10.0f - creep) / 10.0f : creep + 1.0f;
     display_.ShowProgress(90.0f + creep);
     platform::clock().sleep(kPollMs);
@@ -219,18 +256,18 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
   }
 
   LOG(INFO) << " Cmd Finished, nWaitSeconds: " << pauses;
-  if (const std::string failure = setupFailure(*status); !failure.empty()) {
+  if (std::string failure = setupFailure(*status); !failure.empty()) {
     // A setup program that reports failure has not installed the product:
     // the user is told so, and the finish page does not offer to start it.
     LOG(INFO) << " [Error]: the setup program failed: " << failure;
-    postEvent("DownloaderInfo", "InstallFailed", failure);
-    display_.ShowInstallFailed();
-    display_.ShowMessageBox(ui::MessageKind::setupFailed, {});
-    endInstallation();
-    return -1;
+    return Failure{InstallOutcome::setupFailed, std::move(failure)};
   }
+  return std::nullopt;
+}
+
+void InstallFlow::finish(int thankYouLanguage) {
   display_.ShowProgress(100.0f);
-  postEvent("DownloaderInfo00", "InstallFinish001");
+  postEvent(report::events::kInfo00, report::events::kInstallFinish);
 
   if (thankYouLanguage >= 0 && thankYouLanguage < static_cast<int>(std::size(kThankYouLabels)) &&
       kThankYouLabels[thankYouLanguage]) {
@@ -243,10 +280,29 @@ int InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
   display_.WriteInstalledLanguage();
   endInstallation();
 
-  const std::string installMinutes = minutesText(since(t2));
+  const std::string installMinutes = minutesText(since(t2_));
   LOG(INFO) << " Install Totally Take " << installMinutes << " minutes And Send To Server";
-  postEvent("DownloaderInfo00", "InstalllProgramTime", installMinutes);
-  return 0;
+  postEvent(report::events::kInfo00, report::events::kInstallProgramTime, installMinutes);
+}
+
+InstallOutcome InstallFlow::run(int thankYouLanguage, const kit::SkinPackage* package) {
+  t0_ = platform::clock().tickCount();
+  postEvent(report::events::kInfo, report::events::kBeginDownload);
+
+  if (auto failed = prepareWorkFolder()) return report(*failed);
+  if (auto failed = waitForEarlierSetup()) return report(*failed);
+  const std::string address = chooseAddress();
+  prepareDownload();
+  engine::CDownLoadImpl downloads;
+  std::string downloadedFrom;
+  if (auto failed = download(downloads, address, downloadedFrom)) return report(*failed);
+  if (auto failed = checkDownload(downloads, package, downloadedFrom)) return report(*failed);
+
+  postEvent(report::events::kInfo00, report::events::kDownloadSuccess);
+  postEvent(report::events::kInfo, report::events::kBeginInstall);
+  if (auto failed = runSetup()) return report(*failed);
+  finish(thankYouLanguage);
+  return InstallOutcome::installed;
 }
 
 } // namespace zk::installer

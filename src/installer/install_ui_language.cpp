@@ -16,6 +16,7 @@
 #include "language/language_texts.h"
 #include "language/ui_language.h"
 #include "platform/registry_store.h"
+#include "report/event_vocabulary.h"
 #include "ui/main_window_messages.h"
 
 namespace zk::installer {
@@ -25,7 +26,7 @@ void InstallUIMainWnd::DetectLanguage() {
   int index = country.languageIndex;
   if (controls_.languageList == nullptr || controls_.languageList->count() < index + 1) index = 0;
   languageIndex_ = index;
-  postEvent("DownloaderInfo00", "Country", country.label);
+  postEvent(report::events::kInfo00, report::events::kCountry, country.label);
   // Selecting another item raises "itemselect", which loads the texts once.
   if (controls_.languageList != nullptr) controls_.languageList->selectItem(index);
   LoadLanguageTexts();
@@ -44,7 +45,7 @@ void InstallUIMainWnd::LoadLanguageTexts() {
 
   if (const kit::Control* holder = findControl(entry->licenceHolder)) {
     setText(controls_.licenceText, holder->text());
-    postEvent("DownloaderInfo00", "LanguageSetting", std::string(entry->settingLabel));
+    postEvent(report::events::kInfo00, report::events::kLanguageSetting, std::string(entry->settingLabel));
     if (controls_.licenceTextLayout != nullptr) controls_.licenceTextLayout->setFixedHeight(entry->licenceHeight);
   }
 

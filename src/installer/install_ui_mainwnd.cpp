@@ -18,6 +18,7 @@
 #include "platform/disk_space.h"
 #include "platform/special_folders.h"
 #include "report/event_sink.h"
+#include "report/event_vocabulary.h"
 #include "report/log_setup.h"
 #include "report/user_log.h"
 #include "ui/alient_wnd.h"
@@ -134,7 +135,7 @@ void InstallUIMainWnd::handleLink(kit::Notification& notification) {
 }
 
 void InstallUIMainWnd::applyPanelAction(const SettingPanel::Action& action) {
-  if (action.postSettingEvent) postEvent("DownloaderInfo00", "DownloadSetting");
+  if (action.postSettingEvent) postEvent(report::events::kInfo00, report::events::kDownloadSetting);
   if (action.selectTab >= 0 && controls_.panelTabs != nullptr) controls_.panelTabs->selectItem(action.selectTab);
   if (action.show >= 0) ShowSettingPanel(action.show == 1);
   if (action.selectTabAfter >= 0 && controls_.panelTabs != nullptr) {
@@ -147,20 +148,21 @@ void InstallUIMainWnd::onClick(kit::Notification& notification) {
   if (name == "closebtn") {
     OnCloseClick();
   } else if (name == "minbtn") {
-    postEvent("DownloaderInfo", "ClickHide");
+    postEvent(report::events::kInfo, report::events::kClickHide);
     sendSysCommand(kit::SysCommand::minimize);
   } else if (name == "install_minbtn") {
     sendSysCommand(kit::SysCommand::minimize);
   } else if (name == "install_btn") {
-    postEvent("DownloaderInfo00", "ClickInstall001");
+    postEvent(report::events::kInfo00, report::events::kClickInstall);
     StartInstall();
   } else if (name == "browser_btn") {
-    postEvent("DownloaderInfo", "ClickBrowse");
+    postEvent(report::events::kInfo, report::events::kClickBrowse);
     BrowseInstallPath();
   } else if (name == "license_checkbox") {
     // The box still shows its state from before the click.
     const bool wasChecked = controls_.licenceCheck != nullptr && controls_.licenceCheck->isChecked();
-    postEvent(wasChecked ? "DownloaderInfo00" : "DownloaderInfo", wasChecked ? "DisagreeTermsService" : "AgreeProxy");
+    postEvent(wasChecked ? report::events::kInfo00 : report::events::kInfo,
+              wasChecked ? report::events::kDisagreeTerms : report::events::kAgreeProxy);
     if (controls_.installButton != nullptr) controls_.installButton->setEnabled(!wasChecked);
   } else if (name == "agree_improvement_checkbox") {
     // A user who clears the box has declined: no analytics hit leaves the
@@ -169,7 +171,7 @@ void InstallUIMainWnd::onClick(kit::Notification& notification) {
     const bool wasChecked = box != nullptr && box->isChecked();
     report::CUserLog::instance().setSendingAllowed(!wasChecked);
   } else if (name == "start_app") {
-    postEvent("DownloaderInfo00", "Start001");
+    postEvent(report::events::kInfo00, report::events::kStart);
     StartProduct();
   } else if (name == "install_setting") {
     const int tab = controls_.panelTabs != nullptr ? controls_.panelTabs->currentSelection() : -1;
@@ -213,12 +215,16 @@ void InstallUIMainWnd::onTimer(unsigned id) {
 
 void InstallUIMainWnd::OnCloseClick() {
   if (closeKind_ == 1) {
-    postEvent("DownloaderInfo", "CloseInstallCompleteWindow");
+    postEvent(report::events::kInfo, report::events::kCloseInstallComplete);
     host().quit(kExitCode);
   } else {
-    postEvent("DownloaderInfo", "CloseDownloadWindow");
+    postEvent(report::events::kInfo, report::events::kCloseDownloadWindow);
     ShowMessageBox(static_cast<ui::MessageKind>(closeKind_.load()));
   }
+}
+
+void InstallUIMainWnd::installFailing(InstallOutcome outcome) {
+  if (failureObserver_) failureObserver_(outcome);
 }
 
 void InstallUIMainWnd::ShowMessageBox(ui::MessageKind kind, const std::string& detail) {
@@ -298,7 +304,7 @@ int InstallUIMainWnd::BrowseInstallPath() {
   const auto chosen = host().chooseFolder(hostWindow(), initial);
   if (!chosen) return -1;
   UpdateSpaceLabels(*chosen);
-  postEvent("DownloaderInfo00", "DownloadPath");
+  postEvent(report::events::kInfo00, report::events::kDownloadPath);
   setText(controls_.pathEdit, browsedInstallPath(*chosen));
   return 0;
 }
@@ -386,7 +392,8 @@ bool InstallUIMainWnd::writeUninstallValue(const std::string& name, const std::s
 int InstallUIMainWnd::InstallThreadFunc(InstallUIMainWnd* window) {
   window->installRunning_ = true;
   window->installFlow_->setWaitForEarlierSetup(window->waitForEarlierSetup_);
-  const int result = window->installFlow_->run(window->thankYouLanguage_, window->host().package());
+  const InstallOutcome outcome = window->installFlow_->run(window->thankYouLanguage_, window->host().package());
+  const int result = outcome == InstallOutcome::installed ? 0 : -1;
   window->installResult_ = result;
   window->installRunning_ = false;
   return result;

@@ -86,6 +86,7 @@ public:
   // Display operations (any thread; see the contract above).
   // detail: what a kind that names something shows (the folder of kind 13).
   void ShowMessageBox(ui::MessageKind kind, const std::string& detail) override;
+  void installFailing(InstallOutcome outcome) override;
   void ShowMessageBox(ui::MessageKind kind) { ShowMessageBox(kind, {}); }
   void ShowDownloadProgress(int64_t done, int64_t total) override;
   void ShowProgress(float percent) override;
@@ -163,6 +164,9 @@ public:
   void setMessageBoxObserver(std::function<void(ui::MessageKind, const std::string&)> observer) {
     messageBoxObserver_ = std::move(observer);
   }
+  // Learns how the installation failed before it reports the failure, on
+  // the installation's thread. Set before the installation starts.
+  void setFailureObserver(std::function<void(InstallOutcome)> observer) { failureObserver_ = std::move(observer); }
   // The connecting window that stays up while the configuration loads
   // (not owned; null: the configuration loads without one). Set before
   // create.
@@ -213,6 +217,7 @@ private:
   float freeSpaceGb_ = 0.0f;
   FreeSpaceSource freeSpaceSource_; // main thread; empty: the file system's; handed to hostChecks_
   std::function<void(ui::MessageKind, const std::string&)> messageBoxObserver_; // set before use, then only read
+  std::function<void(InstallOutcome)> failureObserver_;                         // set before use, then only read
   ui::ConnectingWnd* connecting_ = nullptr;                                     // set before create
 
   MainWndControls controls_;

@@ -12,6 +12,7 @@
 #include "installer/uninstall_values.h"
 #include "installer/work_folder.h"
 #include "report/event_sink.h"
+#include "report/event_vocabulary.h"
 
 namespace zk::installer {
 
@@ -105,7 +106,7 @@ std::string SourceSelection::checkRemotePath(std::vector<std::string> candidates
 
   if (bestPosition != -1) {
     const std::string label(1, static_cast<char>('1' + bestPosition));
-    report::eventSink().postEvent("DownloaderInfo", "UrlUsed", label);
+    report::eventSink().postEvent(report::events::kInfo, report::events::kUrlUsed, label);
     LOG(INFO) << " UrlUsed " << bestPosition << " " << candidates[static_cast<size_t>(bestPosition)];
     return candidates[static_cast<size_t>(bestPosition)];
   }

@@ -1,5 +1,7 @@
 #include "installer/unattended_exit.h"
 
+#include "installer/install_outcome.h"
+
 #include <algorithm>
 #include <array>
 
@@ -41,24 +43,6 @@ constexpr std::array kExits{
     entry(UnattendedExit::terminated, "ended by SIGTERM"),
 };
 
-struct LabelExit {
-  std::string_view label;
-  UnattendedExit code;
-};
-
-constexpr LabelExit kLabels[] = {
-    {"-1", UnattendedExit::noDownload},
-    {"-2", UnattendedExit::networkLost},
-    {"-3", UnattendedExit::downloadStalled},
-    {"-4", UnattendedExit::tooManyRequests},
-    {"-5", UnattendedExit::md5Mismatch},
-    {"-6", UnattendedExit::diskWriteFailed},
-    {"-7", UnattendedExit::emptyServerFile},
-    {"-8", UnattendedExit::serverSizesDisagree},
-    {"Unknown", UnattendedExit::workFolderFailed},
-    {"SetupRunning", UnattendedExit::setupStillRunning},
-};
-
 } // namespace
 
 std::span<const platform::UsageExitCode> unattendedExitTable() { return kExits; }
@@ -72,27 +56,20 @@ std::string_view unattendedExitMeaning(UnattendedExit code) {
 
 std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::string_view failureLabel) {
   if (!failureLabel.empty()) {
-    for (const LabelExit& known : kLabels) {
-      if (known.label == failureLabel) return known.code;
-    }
-    return std::nullopt;
+    const std::optional<InstallOutcome> outcome = outcomeOfFailureLabel(failureLabel);
+    if (!outcome) return std::nullopt;
+    return outcomeReport(*outcome)->exit;
   }
+  // The host checks' boxes come before any installation.
   switch (kind) {
   case ui::MessageKind::productRunning: return UnattendedExit::productRunning;
   case ui::MessageKind::installFolderInvalid: return UnattendedExit::installFolderUnusable;
   case ui::MessageKind::diskSpaceLow: return UnattendedExit::diskSpaceLow;
-  case ui::MessageKind::installTimedOut: return UnattendedExit::setupTimedOut;
-  case ui::MessageKind::md5Mismatch: return UnattendedExit::md5Mismatch;
-  case ui::MessageKind::noDownloadAddress: return UnattendedExit::noDownload;
-  case ui::MessageKind::networkDisconnected: return UnattendedExit::networkLost;
-  case ui::MessageKind::downloadInterrupted: return UnattendedExit::downloadStalled;
-  case ui::MessageKind::diskWriteFailed: return UnattendedExit::diskWriteFailed;
-  case ui::MessageKind::workFolderUnusable: return UnattendedExit::workFolderFailed;
-  case ui::MessageKind::setupFailed: return UnattendedExit::setupFailed;
-  case ui::MessageKind::setupStillRunning: return UnattendedExit::setupStillRunning;
-  case ui::MessageKind::serverFileUnusable: return UnattendedExit::emptyServerFile;
-  case ui::MessageKind::cancelInstall: return std::nullopt;
+  default: break;
   }
+  // A box of the installation without its event (the address trial's) is
+  // told as the first failure that raises it.
+  if (const OutcomeReport* report = firstOutcomeWithBox(kind)) return report->exit;
   return std::nullopt;
 }
 

@@ -46,8 +46,9 @@ std::string_view unattendedExitMeaning(UnattendedExit code);
 
 // The code of a failure the installation shows in a message box: its
 // "DownloaderFailed" label decides when it has one ("-1" to "-8",
-// "Unknown", "SetupRunning"), else the box's kind. nullopt for a box that
-// reports no failure (the close question, an unknown kind or label).
+// "Unknown", "SetupRunning"), else the box's kind; both as the outcome
+// table (install_outcome.h) gives them. nullopt for a box that reports no
+// failure (the close question, an unknown kind or label).
 std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::string_view failureLabel);
 
 } // namespace zk::installer

@@ -15,13 +15,12 @@
 #include "kit/text_markup.h"
 #include "language/language_table.h"
 #include "net/proxy.h"
+#include "report/event_vocabulary.h"
 #include "report/user_log.h"
 
 namespace zk::installer {
 
 namespace {
-
-constexpr std::string_view kFailureAction = "DownloaderFailed";
 
 // No language has this index, so the installation opens no thank-you page.
 constexpr int kNoThankYouPage = -1;
@@ -78,18 +77,15 @@ UnattendedInstall::UnattendedInstall(platform::UnattendedArguments arguments, st
     : arguments_(std::move(arguments)), terminal_(terminal), errors_(errors),
       progress_(terminal, terminal != nullptr && ::isatty(::fileno(terminal)) == 1) {}
 
-UnattendedInstall::~UnattendedInstall() {
-  // The sender may have been shut down and taken out already.
-  if (&report::eventSink() == this) report::setEventSink(sender_);
-}
+UnattendedInstall::~UnattendedInstall() = default;
 
 bool UnattendedInstall::open(kit::HeadlessHost& host, InstallUIMainWnd& window) {
   host_ = &host;
   window_ = &window;
-  // The sender installs itself when it is made; the events then pass
-  // through here on their way to it.
-  sender_ = &report::CUserLog::instance();
-  report::setEventSink(this);
+  // The sender is made before the window, which posts its first events
+  // while it is built.
+  report::CUserLog::instance();
+  window.setFailureObserver([this](InstallOutcome outcome) { installFailing(outcome); });
   window.setMessageBoxObserver(
       [this](ui::MessageKind kind, const std::string& detail) { messageBoxRaised(kind, detail); });
   host.setModalDriver([this](kit::WindowCore& box) { closeBox(box); });
@@ -208,17 +204,21 @@ void UnattendedInstall::writeResult(int code) {
   }
 }
 
-void UnattendedInstall::postEvent(const std::string& category, const std::string& action, const std::string& label) {
-  if (action == kFailureAction) {
-    std::lock_guard lock(mutex_);
-    failureLabel_ = label;
-  }
-  if (sender_ != nullptr) sender_->postEvent(category, action, label);
+void UnattendedInstall::installFailing(InstallOutcome outcome) {
+  std::lock_guard lock(mutex_);
+  failing_ = outcome;
 }
 
 void UnattendedInstall::messageBoxRaised(ui::MessageKind kind, const std::string& detail) {
   std::lock_guard lock(mutex_);
-  const std::string label = std::exchange(failureLabel_, {});
+  // The failure of the installation that raises this box, told by its
+  // "DownloaderFailed" label; a box of its own (a host check's, the address
+  // trial's) has none and is told by its kind.
+  const std::optional<InstallOutcome> failing = std::exchange(failing_, std::nullopt);
+  const OutcomeReport* told = failing ? outcomeReport(*failing) : nullptr;
+  const std::string label = told != nullptr && std::string_view(told->action) == report::events::kDownloaderFailed
+                                ? std::string(told->label)
+                                : std::string();
   LOG(INFO) << " [Unattended]: message box " << static_cast<int>(kind) << " " << label;
   boxAfterTheEnd_ = endingBoxRaised_;
   if (boxAfterTheEnd_) return;

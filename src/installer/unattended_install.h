@@ -9,9 +9,10 @@
 //
 // How the run learns its end: every message box the controller raises is
 // reported to it before it shows (InstallUIMainWnd::setMessageBoxObserver),
-// and the analytics events pass through it on their way to the sender, so
-// that it knows the label of the installation's "DownloaderFailed" event
-// that comes before the box. Box kind and label give the exit code
+// and the installation tells it its failure before it reports it
+// (setFailureObserver), so that it knows which failure raises the box. The
+// outcome table (install_outcome.h) gives the failure's exit code; a box
+// that no failure of the installation raises gives it by its kind
 // (unattended_exit.h). The box itself is then closed the way a window
 // manager closes it, which takes none of its answers (the boxes of the
 // download failures end the process with 0 on any answer). The run ends
@@ -33,11 +34,11 @@
 #include <string>
 #include <string_view>
 
+#include "installer/install_outcome.h"
 #include "installer/terminal_progress.h"
 #include "installer/unattended_exit.h"
 #include "kit/host.h"
 #include "platform/console.h"
-#include "report/event_sink.h"
 
 namespace zk::kit {
 class HeadlessHost;
@@ -48,7 +49,7 @@ namespace zk::installer {
 
 class InstallUIMainWnd;
 
-class UnattendedInstall final : private report::EventSink {
+class UnattendedInstall final {
 public:
   // The progress is looked at this often (clock milliseconds).
   static constexpr uint32_t kTickMs = 200;
@@ -67,7 +68,7 @@ public:
   // terminal receives the progress and the success line (not owned; may be
   // null), errors the failure lines.
   UnattendedInstall(platform::UnattendedArguments arguments, std::FILE* terminal, std::FILE* errors);
-  ~UnattendedInstall() override;
+  ~UnattendedInstall();
   UnattendedInstall(const UnattendedInstall&) = delete;
   UnattendedInstall& operator=(const UnattendedInstall&) = delete;
 
@@ -82,7 +83,7 @@ public:
   int run();
 
 private:
-  void postEvent(const std::string& category, const std::string& action, const std::string& label) override;
+  void installFailing(InstallOutcome outcome);
   void messageBoxRaised(ui::MessageKind kind, const std::string& detail);
   void closeBox(kit::WindowCore& box);
   void startInstall();
@@ -95,13 +96,12 @@ private:
   TerminalProgress progress_;
   kit::HeadlessHost* host_ = nullptr;
   InstallUIMainWnd* window_ = nullptr;
-  report::EventSink* sender_ = nullptr; // where the events go on
   kit::Host::TimerId timer_ = 0;
   bool started_ = false;   // main thread: StartInstall has returned
   bool announced_ = false; // main thread: the folder line is written
 
-  std::mutex mutex_;         // guards the fields below
-  std::string failureLabel_; // of the last "DownloaderFailed" event not yet matched with a box
+  std::mutex mutex_;                      // guards the fields below
+  std::optional<InstallOutcome> failing_; // the installation's failure not yet matched with its box
   std::optional<UnattendedExit> failure_;
   // A box was raised whose every answer ends the process: in the window the
   // run ends there, so no later box changes the exit code or the text told.

@@ -24,17 +24,20 @@ inline constexpr const char* kCloseInstallComplete = "CloseInstallCompleteWindow
 inline constexpr const char* kCloseDownloadWindow = "CloseDownloadWindow";         // Info
 inline constexpr const char* kProcessNeedRestart = "ProcessNeedRestartSign";       // 00
 inline constexpr const char* kBeginDownload = "BeginDownload001";                  // Info
-inline constexpr const char* kUrlUsed = "UrlUsed";                        // Info: "1" for the first address, ...
-inline constexpr const char* kNoDownloadSpeed = "NoDownloadSpeed";        // 00
-inline constexpr const char* kDownloadRate = "DownloadRate";              // 00: "%.1f MB/s"
-inline constexpr const char* kTotalRequestTimes = "TotalRequestTimes";    // Info: decimal count
-inline constexpr const char* kDownloadRateMin = "DownloadRateMin";        // 00: "%.1f MB/s"
-inline constexpr const char* kDownloadRateMax = "DownloadRateMax";        // 00: "%.1f MB/s"
-inline constexpr const char* kDownloadTime = "DownloadTime";              // 00: minutes, "%.1f"
-inline constexpr const char* kDownloaderFailed = "DownloaderFailed";      // 00: "-1".."-5" or "Unknown"
+inline constexpr const char* kUrlUsed = "UrlUsed";                     // Info: "1" for the first address, ...
+inline constexpr const char* kNoDownloadSpeed = "NoDownloadSpeed";     // 00
+inline constexpr const char* kDownloadRate = "DownloadRate";           // 00: "%.1f MB/s"
+inline constexpr const char* kTotalRequestTimes = "TotalRequestTimes"; // Info: decimal count
+inline constexpr const char* kDownloadRateMin = "DownloadRateMin";     // 00: "%.1f MB/s"
+inline constexpr const char* kDownloadRateMax = "DownloadRateMax";     // 00: "%.1f MB/s"
+inline constexpr const char* kDownloadTime = "DownloadTime";           // 00: minutes, "%.1f"
+// 00: "-1".."-8" (the download and check failures), "Unknown" (the work
+// folder) or "SetupRunning" (an earlier run's setup program); the installer's
+// install_outcome.cpp lists which failure sends which.
+inline constexpr const char* kDownloaderFailed = "DownloaderFailed";
 inline constexpr const char* kDownloadSuccess = "DownloadSuccess001";     // 00
 inline constexpr const char* kBeginInstall = "BeginInstall001";           // Info
-inline constexpr const char* kInstallFailed = "InstallFailed";            // Info
+inline constexpr const char* kInstallFailed = "InstallFailed";            // Info: empty, or "exit N"/"signal N"
 inline constexpr const char* kInstallFinish = "InstallFinish001";         // 00
 inline constexpr const char* kInstallProgramTime = "InstalllProgramTime"; // 00: minutes, "%.1f" (three l)
 

@@ -107,7 +107,7 @@ TEST_F(InstallParts, AFailedFlowShowsItsBoxThenTheFailedFinishPage) {
   const std::string file = dir.file("a-file");
   ASSERT_TRUE(zk::platform::writeFileAtomically(file, "x"));
   environment.set("TMPDIR", file);
-  EXPECT_EQ(flow.run(-1, nullptr), -1);
+  EXPECT_EQ(flow.run(-1, nullptr), zk::installer::InstallOutcome::workFolderUnusable);
   EXPECT_EQ(display.calls,
             (Calls{"event DownloaderInfo/BeginDownload001/", "event DownloaderInfo00/DownloaderFailed/Unknown",
                    "box 13 " + file + "/Zendrik Lumivo/", "failed page", "stop slides", "tab 0", "ended"}));

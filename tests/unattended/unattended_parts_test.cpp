@@ -83,13 +83,24 @@ TEST(UnattendedExit, EachBoxEndsWithItsOwnCode) {
     std::optional<UnattendedExit> code;
   } cases[] = {
       {MessageKind::noDownloadAddress, "-1", UnattendedExit::noDownload},
+      {MessageKind::networkDisconnected, "-2", UnattendedExit::networkLost},
+      {MessageKind::downloadInterrupted, "-3", UnattendedExit::downloadStalled},
+      {MessageKind::downloadInterrupted, "-4", UnattendedExit::tooManyRequests},
+      {MessageKind::md5Mismatch, "-5", UnattendedExit::md5Mismatch},
       {MessageKind::diskWriteFailed, "-6", UnattendedExit::diskWriteFailed},
+      {MessageKind::serverFileUnusable, "-7", UnattendedExit::emptyServerFile},
+      {MessageKind::serverFileUnusable, "-8", UnattendedExit::serverSizesDisagree},
       {MessageKind::workFolderUnusable, "Unknown", UnattendedExit::workFolderFailed},
       {MessageKind::setupStillRunning, "SetupRunning", UnattendedExit::setupStillRunning},
       {MessageKind::setupStillRunning, "", UnattendedExit::setupStillRunning},
       // The address trial's disk box comes without a label.
       {MessageKind::diskWriteFailed, "", UnattendedExit::diskWriteFailed},
       {MessageKind::noDownloadAddress, "", UnattendedExit::noDownload},
+      {MessageKind::installTimedOut, "", UnattendedExit::setupTimedOut},
+      {MessageKind::setupFailed, "", UnattendedExit::setupFailed},
+      {MessageKind::productRunning, "", UnattendedExit::productRunning},
+      {MessageKind::installFolderInvalid, "", UnattendedExit::installFolderUnusable},
+      {MessageKind::diskSpaceLow, "", UnattendedExit::diskSpaceLow},
       {MessageKind::cancelInstall, "", std::nullopt},
       {MessageKind::noDownloadAddress, "-9", std::nullopt},
   };
