@@ -133,6 +133,12 @@ int64_t CTaskManager::getDownloadedSize() const {
   return sum;
 }
 
+int64_t CTaskManager::getWrittenSize() const {
+  int64_t sum = 0;
+  for (const auto& task : allTasks) sum += task->written;
+  return sum;
+}
+
 int32_t CTaskManager::getRequestTimes() const {
   int32_t sum = 0;
   for (const auto& task : allTasks) sum += task->RequestTimes;

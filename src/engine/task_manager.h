@@ -50,6 +50,8 @@ public:
   // Sum over all tasks of (downloadedPos() - StartPos + 1), the figure the
   // progress samples carry: one more per task than the stored positions.
   int64_t getDownloadedSize() const;
+  // Bytes in the file: the sum of the tasks' written lengths.
+  int64_t getWrittenSize() const;
   int32_t getRequestTimes() const;
 
   const std::vector<std::unique_ptr<DownloadTask>>& tasks() const { return allTasks; }

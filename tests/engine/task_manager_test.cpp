@@ -62,6 +62,8 @@ TEST(TaskManager, FinishedTasksAreActiveAndCounted) {
   EXPECT_EQ(table.getRequestTimes(), 5);
   // One extra byte per task: a finished segment of 1 MiB and a fresh one.
   EXPECT_EQ(table.getDownloadedSize(), SEGMENT_SIZE + 1);
+  // The bytes themselves.
+  EXPECT_EQ(table.getWrittenSize(), SEGMENT_SIZE);
   table.clearTasks();
   EXPECT_EQ(table.tasks().size(), 0u);
   EXPECT_FALSE(table.hasUnfinishedTask());
