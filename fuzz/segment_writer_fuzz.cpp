@@ -89,7 +89,7 @@ struct Answer {
 Answer makeAnswer(Input& in, const zk::engine::DownloadTask& task) {
   Answer answer;
   const int64_t planned = task.contentLength;
-  const int64_t position = task.DownloadedPos;
+  const int64_t position = task.next();
   const uint8_t kind = in.byte();
   const int status = (kind % 5 == 0) ? 200 : (kind % 5 == 1) ? 404 : 206;
   answer.status = status;
@@ -152,7 +152,7 @@ Answer makeAnswer(Input& in, const zk::engine::DownloadTask& task) {
     answer.truthful = true;
     answer.claimedEnd = planned;
     // The length frames the body: no more arrives.
-    answer.bodyLength = std::min<int64_t>(planned, task.EndPos + 1 + static_cast<int64_t>(in.number(300)));
+    answer.bodyLength = std::min<int64_t>(planned, task.end + static_cast<int64_t>(in.number(300)));
   } else {
     answer.base = status == 206 ? first : 0;
     answer.bodyLength = 1 + static_cast<int64_t>(in.number(3 * kSegment));
@@ -187,8 +187,8 @@ void feed(zk::engine::SegmentWriter& writer, Input& in, const Answer& answer) {
 
 // The bytes the task counts as written are the file's.
 void checkSegment(int reader, const zk::engine::DownloadTask& task) {
-  const int64_t end = task.isComplete() ? task.lastByte() + 1 : task.DownloadedPos.load();
-  ZK_FUZZ_CHECK(end >= task.StartPos && end <= task.lastByte() + 1);
+  const int64_t end = task.next();
+  ZK_FUZZ_CHECK(end >= task.StartPos && end <= task.end);
   std::string held(static_cast<size_t>(end - task.StartPos), '\0');
   const ssize_t got = ::pread(reader, held.data(), held.size(), task.StartPos);
   ZK_FUZZ_CHECK(got == static_cast<ssize_t>(held.size()));
@@ -211,8 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zk::engine::DownloadTask& task = tasks[i];
     task.TaskId = i + 1;
     task.StartPos = i * kSegment;
-    task.EndPos = i < 2 ? (i + 1) * kSegment - 1 : planned;
-    task.DownloadedPos = task.StartPos;
+    task.end = i < 2 ? (i + 1) * kSegment : planned;
     task.lastSegment = i == 2;
     task.contentLength = planned;
   }
@@ -227,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A run goes on only through segments not begun, as the table forms it.
     std::vector<zk::engine::DownloadTask*> members{&tasks[from]};
     for (int next = from + 1, wanted = in.byte() % 3; next < 3 && wanted > 0; ++next, --wanted) {
-      if (tasks[next].DownloadedPos != tasks[next].StartPos) break;
+      if (tasks[next].written != 0) break;
       members.push_back(&tasks[next]);
     }
     for (zk::engine::DownloadTask* task : members) task->TaskStatus = zk::engine::TASK_RUNNING;

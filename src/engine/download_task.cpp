@@ -4,20 +4,23 @@
 
 namespace zk::engine {
 
-bool DownloadTask::isComplete() const {
-  return DownloadedPos.load() == EndPos && (lastSegment || endByteWritten.load());
+void DownloadTask::markWrittenBefore(int64_t reach) {
+  const int64_t reached = std::min(reach, end) - StartPos;
+  if (reached > written.load()) written = reached;
 }
 
-void DownloadTask::markWrittenBefore(int64_t end) {
-  if (end <= StartPos) return;
-  // Past EndPos of a segment other than the last, its last byte is in too.
-  if (!lastSegment && end > EndPos) {
-    DownloadedPos = EndPos;
-    endByteWritten = true;
-    return;
-  }
-  const int64_t reached = std::min(end, EndPos);
-  if (reached > DownloadedPos.load()) DownloadedPos = reached;
+int64_t DownloadTask::endPos() const { return lastSegment ? end : end - 1; }
+
+int64_t DownloadTask::downloadedPos() const {
+  const int64_t position = next();
+  return position == end ? endPos() : position;
+}
+
+void DownloadTask::setStoredPositions(int64_t startPos, int64_t endPos, int64_t downloadedPos, bool finished) {
+  StartPos = startPos;
+  end = lastSegment ? endPos : endPos + 1;
+  const bool complete = downloadedPos == endPos && (lastSegment || finished);
+  written = complete ? end - startPos : downloadedPos - startPos;
 }
 
 } // namespace zk::engine

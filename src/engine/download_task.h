@@ -1,10 +1,15 @@
 // One byte-range segment of a download (a task), the task states, the segment
 // size and the result codes of the engine's set-up operations.
 //
-// Ownership and threads: the task table owns its tasks. DownloadedPos is
-// written only under the process-wide write lock by the worker that holds the
-// task; TaskStatus and RequestTimes are written by that worker at the end of
-// an attempt. The control thread reads all three for its sums and saves, so
+// A segment is the half-open range [StartPos, end) of the file, of which the
+// first `written` bytes are in the file. The task file and the log lines show
+// the stored fields EndPos and DownloadedPos instead; endPos(),
+// downloadedPos() and setStoredPositions() convert, and nothing else does.
+//
+// Ownership and threads: the task table owns its tasks. `written` grows only
+// under the process-wide write lock, by the worker that holds the task;
+// TaskStatus and RequestTimes are written by that worker at the end of an
+// attempt. The control thread reads all three for its sums and saves, so
 // they are atomic. The other fields are fixed once the table is filled.
 #pragma once
 
@@ -39,13 +44,9 @@ struct DownloadTask {
   std::string RemotePath;
   std::string LocalPath;
   int64_t StartPos = 0;
-  // Last byte of the segment; for the last segment of a file it is the
-  // content length itself, one past the file's last byte.
-  int64_t EndPos = 0;
-  // Offset of the next byte to write. It equals EndPos both when a segment is
-  // complete and when only its last byte is missing; endByteWritten tells the
-  // two apart for every segment but the last.
-  std::atomic<int64_t> DownloadedPos{0};
+  int64_t end = 0; // one past the segment's last byte
+  // Bytes of the segment in the file, from StartPos on.
+  std::atomic<int64_t> written{0};
   std::atomic<int32_t> RequestTimes{0};
 
   // Set by the task table: this segment ends at the content length.
@@ -53,10 +54,6 @@ struct DownloadTask {
   // Set by the task table: the size of the whole file. An answer that
   // announces another size comes from other content and is not written.
   int64_t contentLength = 0;
-  // The byte at EndPos is in the file (segments other than the last). Not
-  // stored in the task file: a task stored as finished had it, and any other
-  // task that reached EndPos fetches that one byte again after a resume.
-  std::atomic<bool> endByteWritten{false};
   // The control thread's: a segment whose last attempt brought nothing is
   // asked for again only once its back-off has passed (retryAt, a clock
   // tick, applies while retryWaits).
@@ -64,13 +61,25 @@ struct DownloadTask {
   bool retryWaits = false;
   uint32_t retryAt = 0;
 
-  // Offset of the last byte this segment may write.
-  int64_t lastByte() const { return lastSegment ? EndPos - 1 : EndPos; }
+  // Offset of the next byte to write.
+  int64_t next() const { return StartPos + written.load(); }
   // All bytes of the segment are in the file.
-  bool isComplete() const;
-  // The file holds the file's bytes before offset end (a whole-file stream
-  // got that far): the position moves up to it, never back.
-  void markWrittenBefore(int64_t end);
+  bool isComplete() const { return next() == end; }
+  // The file holds the file's bytes before offset reach (a whole-file stream
+  // got that far): the written length grows up to it, never back.
+  void markWrittenBefore(int64_t reach);
+
+  // The stored last byte: the content length itself for the last segment.
+  int64_t endPos() const;
+  // The stored offset of the next byte to write, held at endPos() once the
+  // segment is complete. Before the last byte of a segment other than the
+  // last it has the same value as when complete.
+  int64_t downloadedPos() const;
+  // Takes the stored fields of a segment that lies within the file, with
+  // lastSegment already set. A segment other than the last whose
+  // downloadedPos reached its endPos has its last byte only when it was
+  // stored as finished; otherwise that one byte is fetched again.
+  void setStoredPositions(int64_t startPos, int64_t endPos, int64_t downloadedPos, bool finished);
 };
 
 } // namespace zk::engine

@@ -33,6 +33,26 @@ bool worthAskingAgain(const ServerAnswer& answer) {
   }
 }
 
+// The numbers come from a file that may have been edited by hand: each task
+// must start where the one before ended and end within the content, and only
+// the last may end at the content length (no sum may overflow). A position
+// outside its segment, or a segment called finished that is not, would
+// resume into a damaged file.
+bool recordsHold(const taskfile::TaskFileContent& content) {
+  bool reachedEnd = false;
+  int64_t next = 0;
+  for (const taskfile::TaskRecord& task : content.tasks) {
+    if (reachedEnd || task.startPos != (static_cast<int64_t>(task.taskId) - 1) * SEGMENT_SIZE || task.startPos != next)
+      return false;
+    if (task.endPos < task.startPos || task.endPos > content.contentLength) return false;
+    if (task.downloadedPos < task.startPos || task.downloadedPos > task.endPos) return false;
+    if (task.taskStatus == TASK_FINISHED && task.downloadedPos != task.endPos) return false;
+    reachedEnd = task.endPos == content.contentLength;
+    if (!reachedEnd) next = task.endPos + 1;
+  }
+  return reachedEnd;
+}
+
 } // namespace
 
 int64_t CDownloadTaskManager::getContentLength() {
@@ -125,8 +145,7 @@ errorcode CDownloadTaskManager::planFromProbe() {
   for (int64_t i = 1; i <= count; ++i) {
     auto task = std::make_unique<DownloadTask>();
     task->StartPos = (i - 1) * SEGMENT_SIZE;
-    task->DownloadedPos = task->StartPos;
-    task->EndPos = i < count ? i * SEGMENT_SIZE - 1 : length;
+    task->end = i < count ? i * SEGMENT_SIZE : length;
     task->TaskStatus = TASK_WAITING;
     task->RemotePath = remotePath;
     task->LocalPath = localPath;
@@ -185,7 +204,7 @@ taskfile::TaskFileContent CDownloadTaskManager::snapshot() const {
     // known to be written.
     int32_t status = task->TaskStatus;
     if (status == TASK_FINISHED && !task->isComplete()) status = TASK_TRIED;
-    content.tasks.push_back({task->StartPos, task->EndPos, task->DownloadedPos, task->RemotePath, task->LocalPath,
+    content.tasks.push_back({task->StartPos, task->endPos(), task->downloadedPos(), task->RemotePath, task->LocalPath,
                              status, task->TaskId, task->RequestTimes});
   }
   return content;
@@ -208,18 +227,19 @@ errorcode CDownloadTaskManager::parseTaskFile() {
   contentLength = content.contentLength;
   downloadTime = content.downloadTime;
   validator_ = content.validator;
+  // Out-of-range numbers are rejected by the check that follows the size
+  // probe; until then the table stays empty.
+  recordsBroken_ = !recordsHold(content);
+  if (recordsBroken_) return EC_SUCCESS;
   for (const auto& record : content.tasks) {
     auto task = std::make_unique<DownloadTask>();
-    task->StartPos = record.startPos;
-    task->EndPos = record.endPos;
-    task->DownloadedPos = record.downloadedPos;
+    task->lastSegment = (record.endPos == contentLength);
+    task->setStoredPositions(record.startPos, record.endPos, record.downloadedPos, record.taskStatus == TASK_FINISHED);
     task->RemotePath = record.remotePath;
     task->LocalPath = record.localPath;
     task->TaskStatus = record.taskStatus;
     task->TaskId = record.taskId;
-    task->lastSegment = (record.endPos == contentLength);
     task->contentLength = contentLength;
-    task->endByteWritten = (record.taskStatus == TASK_FINISHED);
     addTask(std::move(task));
   }
   return EC_SUCCESS;
@@ -239,31 +259,12 @@ errorcode CDownloadTaskManager::checkDownloadTask() {
     LOG(INFO) << " The file changed on the server: version " << probe_.validator << ", the task file's " << validator_;
     return EC_CONTENT_LENGTH_CHANGED;
   }
-  // The numbers come from a file that may have been edited by hand: each
-  // task must start where the one before ended and end within the content,
-  // and only the last may end at the content length (no sum may overflow).
-  bool reachedEnd = false;
-  int64_t next = 0;
-  for (const auto& task : allTasks) {
-    if (reachedEnd || task->StartPos != (static_cast<int64_t>(task->TaskId) - 1) * SEGMENT_SIZE ||
-        task->StartPos != next)
-      return EC_TASK_FILE_BROKEN;
-    if (task->EndPos < task->StartPos || task->EndPos > contentLength) return EC_TASK_FILE_BROKEN;
-    // A position outside its segment, or a segment called finished that is
-    // not, would resume into a damaged file.
-    const int64_t position = task->DownloadedPos;
-    if (position < task->StartPos || position > task->EndPos) return EC_TASK_FILE_BROKEN;
-    if (task->TaskStatus == TASK_FINISHED && !task->isComplete()) return EC_TASK_FILE_BROKEN;
-    reachedEnd = task->EndPos == contentLength;
-    if (!reachedEnd) next = task->EndPos + 1;
-  }
-  if (!reachedEnd) return EC_TASK_FILE_BROKEN;
+  if (recordsBroken_) return EC_TASK_FILE_BROKEN;
   // The target file must still hold every byte the tasks count as written
   // (it may have been deleted or cut while the task file stayed).
   int64_t written = 0;
   for (const auto& task : allTasks) {
-    const int64_t end = task->isComplete() ? task->lastByte() + 1 : task->DownloadedPos.load();
-    if (end > task->StartPos) written = std::max(written, end);
+    if (task->written > 0) written = std::max(written, task->next());
   }
   struct stat info {};
   const int64_t size = ::stat(localPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;

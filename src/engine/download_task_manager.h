@@ -106,6 +106,7 @@ private:
   int64_t contentLength = 0;
   int64_t downloadTime = 0;
   bool plannedAfresh_ = false;
+  bool recordsBroken_ = false; // the task file read last breaks the segments' order or bounds
   bool lackedRoom_ = false;
   std::string roomShortfall_;
   std::string validator_;

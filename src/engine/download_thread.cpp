@@ -33,7 +33,7 @@ int CDownloadThread::run() {
   const uint32_t began = zk::platform::clock().tickCount();
   writer.begin(&work, file, writeLock, answers);
   const std::string address = from->RemotePath;
-  const CURLcode result = tool.httpDownloadContent(address, from->DownloadedPos, work.lastAssigned()->EndPos, this);
+  const CURLcode result = tool.httpDownloadContent(address, from->next(), work.lastAssigned()->endPos(), this);
   writer.end();
   if (AnswerSignals::isRefusal(writer.answerStatus())) answers->signals.refused(writer.answerStatus(), address);
   ServerAnswer answer{writer.answerStatus(), std::nullopt, writer.refusedBecause(), result};

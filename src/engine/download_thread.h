@@ -22,7 +22,7 @@ public:
 
   // One attempt at the current run: tasks that are complete already become
   // finished without a request; the rest are fetched with one request, from
-  // the first one's DownloadedPos to the last one's end. Each task the
+  // the first one's next unwritten byte to the last one's end. Each task the
   // answer completes becomes finished, every other one tried, whatever the
   // transfer's result. A refusal from the address asked is reported to the
   // download (answer_signals.h).

@@ -90,6 +90,7 @@ DownloadInfo CDownloader::getDownloadInfo() const {
 void CDownloader::updateDownloadInfo() {
   const uint32_t now = zk::platform::clock().tickCount();
   const int64_t downloaded = tasks.getDownloadedSize();
+  const int64_t written = tasks.getWrittenSize();
   const zk::platform::MutexLock lock(infoLock);
   if (now == info.tick) return;
   // Tick differences wrap like a system tick count.
@@ -102,6 +103,7 @@ void CDownloader::updateDownloadInfo() {
   info.requestTimes = tasks.getRequestTimes();
   info.tick = now;
   info.downloadedSize = downloaded;
+  info.writtenSize = written;
 }
 
 void CDownloader::saveTaskFile(SaveMode mode) {

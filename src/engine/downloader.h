@@ -38,6 +38,7 @@ namespace zk::engine {
 struct DownloadInfo {
   uint32_t tick = 0;          // clock tick when the sample was taken
   int64_t downloadedSize = 0; // the table's getDownloadedSize
+  int64_t writtenSize = 0;    // the table's getWrittenSize
   double progress = 0;        // percent of the content length, two decimals
   int64_t downloadTime = 0;   // ms spent downloading, summed over runs
   int32_t requestTimes = 0;

@@ -1,5 +1,5 @@
 // The tasks one worker fetches with one request: consecutive segments of the
-// file, the first from its DownloadedPos, the others from their start. The
+// file, the first from its next unwritten byte, the others from their start. The
 // task file keeps its 1 MiB tasks; a run only lets one request carry several
 // of them, so that a connection does not sit idle for a round trip at every
 // MiB.

@@ -52,8 +52,8 @@ void SegmentWriter::end() {
   const size_t gathered = batch_.size();
   if (!writeBatch()) {
     LOG(INFO) << " Thread: " << task_->TaskId << " Write Error. Task id：" << task_->TaskId
-              << " Download to:" << task_->DownloadedPos.load() << " Receive:" << gathered
-              << " Task EndPos:" << task_->EndPos;
+              << " Download to:" << task_->downloadedPos() << " Receive:" << gathered
+              << " Task EndPos:" << task_->endPos();
   }
 }
 
@@ -153,8 +153,8 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
   const size_t taken = keeper_ ? writeStreamChunk(data, size) : writeChunk(data, size);
   if (taken != size && !keeper_) {
     LOG(INFO) << " Thread: " << logTask_->TaskId << " Write Error. Task id：" << logTask_->TaskId
-              << " Download to:" << logTask_->DownloadedPos.load() << " Receive:" << size << " Write:" << taken
-              << " Task EndPos:" << logTask_->EndPos;
+              << " Download to:" << logTask_->downloadedPos() << " Receive:" << size << " Write:" << taken
+              << " Task EndPos:" << logTask_->endPos();
   }
   return taken;
 }
@@ -169,7 +169,7 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
   while (taken < size && task_ != nullptr) {
     // Only this worker moves its task's position, so it can be read without
     // the lock. The next byte of the segment follows the gathered ones.
-    const int64_t position = task_->DownloadedPos.load() + static_cast<int64_t>(batch_.size());
+    const int64_t position = task_->next() + static_cast<int64_t>(batch_.size());
     if (bodyOffset_ > position) {
       // Writing here would leave the bytes in between unwritten.
       rejected_ = true;
@@ -183,7 +183,7 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
     taken += skip;
     if (taken == size) break;
 
-    const int64_t room = task_->isComplete() ? 0 : task_->lastByte() - position + 1;
+    const int64_t room = task_->end - position;
     const auto wanted =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size - taken), std::max<int64_t>(room, 0)));
     if (wanted > 0) {
@@ -276,18 +276,11 @@ bool SegmentWriter::writeBatch() {
   // position moves only after the bytes are in the file, so whoever reads it
   // (the task file's save) never counts a byte that is not there.
   std::lock_guard lock(*writeLock_);
-  const int64_t position = task_->DownloadedPos.load();
-  const size_t written = file_->writeAt(position, batch_.data(), batch_.size());
+  const size_t written = file_->writeAt(task_->next(), batch_.data(), batch_.size());
   const bool whole = written == batch_.size();
   written_ += static_cast<int64_t>(written);
   batch_.clear();
-  const int64_t reached = position + static_cast<int64_t>(written);
-  if (!task_->lastSegment && reached == task_->EndPos + 1) {
-    task_->DownloadedPos = task_->EndPos;
-    task_->endByteWritten = true;
-  } else {
-    task_->DownloadedPos = reached;
-  }
+  task_->written += static_cast<int64_t>(written);
   return whole;
 }
 

@@ -10,9 +10,10 @@
 // body whose length is unknown (a 200 sent in chunks or ended by closing the
 // connection, the usual form of a busy mirror's error page), a content
 // coding the engine never asked for (its bytes are not the file's), a
-// range that starts after DownloadedPos (it would leave a hole), or another
+// range that starts after the segment's next unwritten byte (it would leave a
+// hole), or another
 // whole size (republished content, or a server whose answers disagree).
-// Bytes before a segment's DownloadedPos are skipped; bytes after the last
+// Bytes the segment has written already are skipped; bytes after the last
 // byte of the run, or after the last byte the answer claims to carry, are not
 // taken. When a segment's last byte is written, the segment is finished and
 // the writer moves on to the next one of the run; where the run ends (its
@@ -39,7 +40,7 @@
 //
 // Threads: one writer per worker, used by that worker's transfer only. Each
 // piece goes to its explicit file offset under the shared write lock, and
-// DownloadedPos moves under that lock once the bytes are written.
+// the task's written length grows under that lock once the bytes are written.
 #pragma once
 
 #include <atomic>
@@ -92,7 +93,8 @@ private:
   // then bodyOffset_ and answerEnd_ say where it goes.
   std::string unusableBecause();
   size_t writeChunk(const char* data, size_t size);
-  // Writes the gathered bytes at DownloadedPos and moves it; false when the
+  // Writes the gathered bytes after the task's written ones and counts them;
+  // false when the
   // file took fewer than all of them.
   bool writeBatch();
   // Writes what is gathered, marks the completed current task finished and
@@ -126,7 +128,7 @@ private:
   bool rejected_ = false;
   std::string retryAfter_;
   std::string refusedBecause_;
-  std::vector<char> batch_;         // gathered bytes, to go at DownloadedPos
+  std::vector<char> batch_;         // gathered bytes, to go after the task's written ones
   uint32_t batchSince_ = 0;         // clock tick of the batch's first byte
   int64_t written_ = 0;             // bytes of this attempt in the file
   std::atomic<bool> keeper_{false}; // read by the transfer loop for the time limit

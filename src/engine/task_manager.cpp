@@ -53,7 +53,7 @@ std::vector<DownloadTask*> CTaskManager::takeRun(size_t maxTasks, const Download
   }
   for (size_t i = *from; isWaiting(i) && run.size() < maxTasks; ++i) {
     DownloadTask* task = allTasks[i].get();
-    if (!run.empty() && task->DownloadedPos != task->StartPos) break;
+    if (!run.empty() && task->written != 0) break;
     run.push_back(task);
   }
   const std::unordered_set<const DownloadTask*> taken(run.begin(), run.end());
@@ -129,7 +129,13 @@ void CTaskManager::markWrittenBefore(int64_t end) {
 
 int64_t CTaskManager::getDownloadedSize() const {
   int64_t sum = 0;
-  for (const auto& task : allTasks) sum += task->DownloadedPos - task->StartPos + 1;
+  for (const auto& task : allTasks) sum += task->downloadedPos() - task->StartPos + 1;
+  return sum;
+}
+
+int64_t CTaskManager::getWrittenSize() const {
+  int64_t sum = 0;
+  for (const auto& task : allTasks) sum += task->written;
   return sum;
 }
 

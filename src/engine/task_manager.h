@@ -47,8 +47,11 @@ public:
   // The file holds the file's bytes before offset end: every task that no
   // worker holds moves its position up to it (markWrittenBefore).
   void markWrittenBefore(int64_t end);
-  // Sum over all tasks of (DownloadedPos - StartPos + 1).
+  // Sum over all tasks of (downloadedPos() - StartPos + 1), the figure the
+  // progress samples carry: one more per task than the stored positions.
   int64_t getDownloadedSize() const;
+  // Bytes in the file: the sum of the tasks' written lengths.
+  int64_t getWrittenSize() const;
   int32_t getRequestTimes() const;
 
   const std::vector<std::unique_ptr<DownloadTask>>& tasks() const { return allTasks; }

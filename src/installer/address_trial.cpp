@@ -20,7 +20,6 @@ struct Runner {
   // Written by the starter thread before phase leaves kStarting; read by the
   // trial's thread only after that.
   std::unique_ptr<engine::CDownloader> downloader;
-  int64_t taskCount = 0;
   bool failedLocally = false;
   std::atomic<int> phase{kStarting};
   std::thread starter;
@@ -46,7 +45,6 @@ void start(Runner& runner, int workers) {
     runner.phase = kFailed;
     return;
   }
-  runner.taskCount = static_cast<int64_t>(downloader->taskManager().tasks().size());
   downloader->start();
   runner.downloader = std::move(downloader);
   runner.phase = kRunning;
@@ -87,9 +85,7 @@ TrialOutcome runAddressTrial(const std::vector<TrialCandidate>& candidates, int 
       const bool running = runner.downloader->getState() != engine::CDownloader::DOWNLOAD_STOP;
       anyBusy = anyBusy || running;
       if (!running) runner.downloader->waitForControlThread();
-      // The engine's count holds one more than the bytes of each segment.
-      outcome.results[i].delivered =
-          std::max<int64_t>(runner.downloader->getDownloadInfo().downloadedSize - runner.taskCount, 0);
+      outcome.results[i].delivered = runner.downloader->getDownloadInfo().writtenSize;
       leader = std::max(leader, outcome.results[i].delivered);
     }
 

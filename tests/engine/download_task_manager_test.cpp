@@ -45,14 +45,54 @@ TEST(TaskPlanning, SegmentsForSizesAroundTheBoundaries) {
       const DownloadTask& task = *table.tasks()[i];
       EXPECT_EQ(task.TaskId, static_cast<int32_t>(i + 1));
       EXPECT_EQ(task.StartPos, c.segments[i].start) << c.size << " task " << i + 1;
-      EXPECT_EQ(task.EndPos, c.segments[i].end) << c.size << " task " << i + 1;
-      EXPECT_EQ(task.DownloadedPos, task.StartPos);
+      EXPECT_EQ(task.endPos(), c.segments[i].end) << c.size << " task " << i + 1;
+      EXPECT_EQ(task.written, 0);
+      EXPECT_EQ(task.downloadedPos(), task.StartPos);
       EXPECT_EQ(task.TaskStatus, TASK_WAITING);
       EXPECT_EQ(task.RequestTimes, 0);
     }
     // A fresh table counts one byte per task, and the last segment goes out first.
     EXPECT_EQ(table.getDownloadedSize(), static_cast<int64_t>(c.segments.size()));
     EXPECT_EQ(table.takeTask()->TaskId, static_cast<int32_t>(c.segments.size()));
+  }
+}
+
+// The task file's EndPos and DownloadedPos against the written length: every
+// stored pair comes back as it was read, and a segment other than the last
+// that stands at its EndPos has its last byte only when stored as finished.
+TEST(TaskPositions, StoredFieldsAndWrittenLengthConvertBothWays) {
+  const int64_t kLength = 3 * SEGMENT_SIZE + 5;
+  const struct {
+    const char* name;
+    bool last;
+    int64_t startPos, endPos, downloadedPos;
+    bool finished;
+    int64_t written; // expected
+    bool complete;   // expected
+  } cases[] = {
+      {"not begun", false, SEGMENT_SIZE, 2 * SEGMENT_SIZE - 1, SEGMENT_SIZE, false, 0, false},
+      {"half", false, SEGMENT_SIZE, 2 * SEGMENT_SIZE - 1, SEGMENT_SIZE + 500, false, 500, false},
+      {"at EndPos, tried", false, SEGMENT_SIZE, 2 * SEGMENT_SIZE - 1, 2 * SEGMENT_SIZE - 1, false, SEGMENT_SIZE - 1,
+       false},
+      {"at EndPos, finished", false, SEGMENT_SIZE, 2 * SEGMENT_SIZE - 1, 2 * SEGMENT_SIZE - 1, true, SEGMENT_SIZE,
+       true},
+      {"last, not begun", true, 2 * SEGMENT_SIZE, kLength, 2 * SEGMENT_SIZE, false, 0, false},
+      {"last, one byte short", true, 2 * SEGMENT_SIZE, kLength, kLength - 1, false, SEGMENT_SIZE + 4, false},
+      {"last, at EndPos, tried", true, 2 * SEGMENT_SIZE, kLength, kLength, false, SEGMENT_SIZE + 5, true},
+      {"empty file", true, 0, 0, 0, false, 0, true},
+  };
+  for (const auto& c : cases) {
+    DownloadTask task;
+    task.lastSegment = c.last;
+    task.setStoredPositions(c.startPos, c.endPos, c.downloadedPos, c.finished);
+    EXPECT_EQ(task.written, c.written) << c.name;
+    EXPECT_EQ(task.isComplete(), c.complete) << c.name;
+    EXPECT_EQ(task.endPos(), c.endPos) << c.name;
+    EXPECT_EQ(task.downloadedPos(), c.downloadedPos) << c.name;
+    // A stream that reaches the end completes the segment, whatever it held.
+    task.markWrittenBefore(kLength);
+    EXPECT_TRUE(task.isComplete()) << c.name;
+    EXPECT_EQ(task.downloadedPos(), c.endPos) << c.name;
   }
 }
 
@@ -127,7 +167,7 @@ TEST_F(TaskFileLoading, ResumesAValidFile) {
   EXPECT_FALSE(table.plannedAfresh());
   EXPECT_EQ(table.getDownloadTime(), 900);
   ASSERT_EQ(table.tasks().size(), 3u);
-  EXPECT_EQ(table.tasks()[1]->DownloadedPos, 1500000);
+  EXPECT_EQ(table.tasks()[1]->next(), 1500000);
   EXPECT_EQ(table.getRequestTimes(), 0);
   // Finished stays finished; a task saved running or tried is handed out again.
   EXPECT_TRUE(table.tasks()[0]->isComplete());
@@ -150,6 +190,8 @@ TEST_F(TaskFileLoading, RejectsWhatWouldResumeIntoADamagedFile) {
       {"task missing", [](auto& c) { c.tasks.pop_back(); }, EC_TASK_FILE_BROKEN},
       {"position before start", [](auto& c) { c.tasks[1].downloadedPos = 1048575; }, EC_TASK_FILE_BROKEN},
       {"position past end", [](auto& c) { c.tasks[2].downloadedPos = kSize + 1; }, EC_TASK_FILE_BROKEN},
+      {"position one past a segment's last byte", [](auto& c) { c.tasks[1].downloadedPos = 2097152; },
+       EC_TASK_FILE_BROKEN},
       {"finished but short", [](auto& c) { c.tasks[0].downloadedPos = 1048000; }, EC_TASK_FILE_BROKEN},
       {"more written than the target holds", [](auto& c) { c.tasks[1].downloadedPos = 1600000; }, EC_TASK_FILE_BROKEN},
       {"no tasks", [](auto& c) { c.tasks.clear(); }, EC_TASK_FILE_BROKEN},
@@ -201,7 +243,7 @@ TEST_F(TaskFileLoading, ASizeRequestThatFailsKeepsTheResumeState) {
     ASSERT_EQ(table.loadDownloadTask(), EC_SUCCESS);
     EXPECT_FALSE(table.plannedAfresh());
     ASSERT_EQ(table.tasks().size(), 3u);
-    EXPECT_EQ(table.tasks()[1]->DownloadedPos, 1500000);
+    EXPECT_EQ(table.tasks()[1]->next(), 1500000);
     EXPECT_EQ(server->headRequests(), 2);
   }
 
@@ -225,7 +267,7 @@ TEST_F(TaskFileLoading, ATaskFileIsWrittenOnlyAfterTheDataIsFlushed) {
   zk::platform::writeFileAtomically(taskFile, savedText);
   CDownloadTaskManager table(server->url(), target, taskFile);
   ASSERT_EQ(table.loadDownloadTask(), EC_SUCCESS);
-  table.tasks()[1]->DownloadedPos = 1600000;
+  table.tasks()[1]->written = 1600000 - table.tasks()[1]->StartPos;
 
   int flushes = 0;
   table.saveDownloadTask([&] {

@@ -37,8 +37,8 @@ protected:
   void planTask(bool last) {
     task.TaskId = last ? 3 : 2;
     task.StartPos = last ? 2 * SEGMENT_SIZE : SEGMENT_SIZE;
-    task.EndPos = last ? 3 * SEGMENT_SIZE : 2 * SEGMENT_SIZE - 1;
-    task.DownloadedPos = task.StartPos;
+    task.end = last ? 3 * SEGMENT_SIZE : 2 * SEGMENT_SIZE;
+    task.written = 0;
     task.lastSegment = last;
     task.contentLength = 3 * SEGMENT_SIZE;
   }
@@ -111,8 +111,8 @@ protected:
       DownloadTask& t = tasks[i];
       t.TaskId = i + 1;
       t.StartPos = i * SEGMENT_SIZE;
-      t.EndPos = i == 2 ? 3 * SEGMENT_SIZE : (i + 1) * SEGMENT_SIZE - 1;
-      t.DownloadedPos = t.StartPos;
+      t.end = (i + 1) * SEGMENT_SIZE;
+      t.written = 0;
       t.lastSegment = i == 2;
       t.contentLength = 3 * SEGMENT_SIZE;
       t.TaskStatus = TASK_RUNNING;
@@ -131,19 +131,21 @@ protected:
 
 TEST_F(SegmentWriterTest, RangeAnswerFillsTheSegmentExactly) {
   planTask(false);
-  const int64_t s = task.StartPos, e = task.EndPos;
+  const int64_t s = task.StartPos, e = task.endPos();
   EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3145728", s, e + 1));
-  EXPECT_EQ(task.DownloadedPos, e);
+  EXPECT_EQ(task.written, SEGMENT_SIZE);
+  EXPECT_EQ(task.downloadedPos(), e);
   EXPECT_TRUE(task.isComplete());
   EXPECT_EQ(written().substr(static_cast<size_t>(s)), source.substr(static_cast<size_t>(s), SEGMENT_SIZE));
 }
 
 TEST_F(SegmentWriterTest, OneByteShortIsNotComplete) {
   planTask(false);
-  const int64_t s = task.StartPos, e = task.EndPos;
+  const int64_t s = task.StartPos, e = task.endPos();
   // The transfer is cut right before the segment's last byte.
   answer("HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3145728", s, e);
-  EXPECT_EQ(task.DownloadedPos, e);
+  EXPECT_EQ(task.written, SEGMENT_SIZE - 1);
+  EXPECT_EQ(task.downloadedPos(), e);
   EXPECT_FALSE(task.isComplete());
   // The next attempt asks for that one byte and completes the segment.
   EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content", "bytes 2097151-2097151/3145728", e, e + 1));
@@ -153,8 +155,9 @@ TEST_F(SegmentWriterTest, OneByteShortIsNotComplete) {
 
 TEST_F(SegmentWriterTest, LastSegmentEndsAtTheContentLength) {
   planTask(true);
-  EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content", "bytes 2097152-3145727/3145728", task.StartPos, task.EndPos));
-  EXPECT_EQ(task.DownloadedPos, task.EndPos);
+  EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content", "bytes 2097152-3145727/3145728", task.StartPos, task.end));
+  EXPECT_EQ(task.written, SEGMENT_SIZE);
+  EXPECT_EQ(task.downloadedPos(), task.endPos());
   EXPECT_TRUE(task.isComplete());
   EXPECT_EQ(written().size(), source.size());
 }
@@ -203,14 +206,14 @@ TEST_F(SegmentWriterTest, UnusableAnswersWriteNothing) {
   for (const auto& c : cases) {
     planTask(false);
     EXPECT_FALSE(answer(c.status, c.range, c.bodyStart, c.bodyStart + 4096)) << c.status << " " << c.range;
-    EXPECT_EQ(task.DownloadedPos, task.StartPos) << c.status << " " << c.range;
+    EXPECT_EQ(task.written, 0) << c.status << " " << c.range;
     EXPECT_EQ(written().size(), 0u) << c.status << " " << c.range;
   }
 }
 
 TEST_F(SegmentWriterTest, IdentityCodingAndChunkedRangesAreUsable) {
   planTask(false);
-  const int64_t s = task.StartPos, e = task.EndPos;
+  const int64_t s = task.StartPos, e = task.endPos();
   EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content",
                      "Content-Encoding: identity\r\nTransfer-Encoding: chunked\r\n"
                      "Content-Range: bytes 1048576-2097151/3145728\r\n",
@@ -224,7 +227,7 @@ TEST_F(SegmentWriterTest, BytesPastTheClaimedRangeAreNotTaken) {
   const int64_t s = task.StartPos;
   // The answer claims 100 bytes but its body runs on (no length to stop it).
   EXPECT_FALSE(answer("HTTP/1.1 206 Partial Content", "bytes 1048576-1048675/3145728", s, s + 4096));
-  EXPECT_EQ(task.DownloadedPos, s + 100);
+  EXPECT_EQ(task.next(), s + 100);
   EXPECT_EQ(written().size(), static_cast<size_t>(s + 100));
 }
 
@@ -238,14 +241,13 @@ TEST_F(SegmentWriterTest, AnInterimAnswerSaysNothingOfTheFinalOne) {
   }
   EXPECT_EQ(writer.onBodyChunk(source.data() + task.StartPos, 4096), 4096u);
   writer.end();
-  EXPECT_EQ(task.DownloadedPos, task.StartPos + 4096);
+  EXPECT_EQ(task.written, 4096);
 }
 
 TEST_F(SegmentWriterTest, RangeStartingBeforeThePositionSkipsWhatIsThere) {
   planTask(false);
-  task.DownloadedPos = task.StartPos + 1000;
-  EXPECT_TRUE(
-      answer("HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3145728", task.StartPos, task.EndPos + 1, 300));
+  task.written = 1000;
+  EXPECT_TRUE(answer("HTTP/1.1 206 Partial Content", "bytes 1048576-2097151/3145728", task.StartPos, task.end, 300));
   EXPECT_TRUE(task.isComplete());
   const std::string data = written();
   EXPECT_EQ(data.substr(SEGMENT_SIZE + 1000), source.substr(SEGMENT_SIZE + 1000, SEGMENT_SIZE - 1000));
@@ -266,14 +268,14 @@ TEST_F(SegmentWriterTest, GatheredBytesCountOnlyOnceTheyAreInTheFile) {
     fed += static_cast<int64_t>(n);
   };
   const auto inFile = [&](int64_t n) {
-    EXPECT_EQ(task.DownloadedPos, s + n);
+    EXPECT_EQ(task.written, n);
     EXPECT_EQ(written().substr(static_cast<size_t>(s)), source.substr(static_cast<size_t>(s), static_cast<size_t>(n)));
   };
 
   // A few packets of a slow link wait for company, uncounted.
   feed(1400);
   feed(2800);
-  EXPECT_EQ(task.DownloadedPos, s);
+  EXPECT_EQ(task.written, 0);
   EXPECT_EQ(written().size(), 0u);
   // Once the first of them waited long enough, the next chunk writes them all.
   clock.advance(SegmentWriter::kBatchMs);
@@ -325,8 +327,8 @@ TEST_F(SegmentRunWriterTest, AnAnswerThatEndsEarlyLeavesTheRestOfTheRunAsItWas) 
     beginRun({&tasks[0], &tasks[1], &tasks[2]});
     EXPECT_EQ(answerFor(writer, c.status, c.headers, 0, c.bodyEnd), c.taken) << c.what;
     EXPECT_EQ(statuses(), (std::vector<int32_t>{TASK_FINISHED, TASK_RUNNING, TASK_RUNNING})) << c.what;
-    EXPECT_EQ(tasks[1].DownloadedPos, c.secondAt) << c.what;
-    EXPECT_EQ(tasks[2].DownloadedPos, tasks[2].StartPos) << c.what;
+    EXPECT_EQ(tasks[1].next(), c.secondAt) << c.what;
+    EXPECT_EQ(tasks[2].written, 0) << c.what;
     EXPECT_EQ(written(), source.substr(0, static_cast<size_t>(c.bodyEnd))) << c.what;
     // The run is over; what it did not complete is still the run's to hand back.
     EXPECT_EQ(run.finish(0, 0, 0).size(), 3u) << c.what;
@@ -338,7 +340,7 @@ TEST_F(SegmentRunWriterTest, AServerThatIgnoresTheEndOfTheRangeFillsOnlyTheRun) 
   beginRun({&tasks[0], &tasks[1]});
   EXPECT_FALSE(answerFor(writer, "HTTP/1.1 200 OK", "Content-Length: 3145728\r\n", 0, 3 * SEGMENT_SIZE));
   EXPECT_EQ(statuses(), (std::vector<int32_t>{TASK_FINISHED, TASK_FINISHED, TASK_RUNNING}));
-  EXPECT_EQ(tasks[2].DownloadedPos, tasks[2].StartPos);
+  EXPECT_EQ(tasks[2].written, 0);
   EXPECT_EQ(written(), source.substr(0, 2 * SEGMENT_SIZE));
 }
 
@@ -412,7 +414,7 @@ TEST_F(SharedAnswersWriterTest, TheFirstWholeFileAnswerWritesAllOfTheFileTheOthe
   EXPECT_EQ(writer.bytesWritten(), 3 * SEGMENT_SIZE);
   // Its own task is finished; the others are the control thread's to move.
   EXPECT_EQ(tasks[2].TaskStatus, TASK_FINISHED);
-  EXPECT_EQ(tasks[0].DownloadedPos, 0);
+  EXPECT_EQ(tasks[0].written, 0);
   tasks[0].markWrittenBefore(answers.stream.reach());
   EXPECT_TRUE(tasks[0].isComplete());
 }

@@ -10,8 +10,7 @@ std::unique_ptr<DownloadTask> makeTask(int id, int32_t status = TASK_WAITING) {
   auto task = std::make_unique<DownloadTask>();
   task->TaskId = id;
   task->StartPos = (id - 1) * SEGMENT_SIZE;
-  task->EndPos = id * SEGMENT_SIZE - 1;
-  task->DownloadedPos = task->StartPos;
+  task->end = id * SEGMENT_SIZE;
   task->TaskStatus = status;
   return task;
 }
@@ -51,7 +50,7 @@ TEST(TaskManager, FinishedTasksAreActiveAndCounted) {
   Table table;
   EXPECT_TRUE(table.allTasksFinished());
   auto done = makeTask(1, TASK_FINISHED);
-  done->DownloadedPos = done->EndPos;
+  done->written = SEGMENT_SIZE;
   done->RequestTimes = 2;
   table.addTask(std::move(done));
   auto open = makeTask(2, TASK_TRIED);
@@ -63,6 +62,8 @@ TEST(TaskManager, FinishedTasksAreActiveAndCounted) {
   EXPECT_EQ(table.getRequestTimes(), 5);
   // One extra byte per task: a finished segment of 1 MiB and a fresh one.
   EXPECT_EQ(table.getDownloadedSize(), SEGMENT_SIZE + 1);
+  // The bytes themselves.
+  EXPECT_EQ(table.getWrittenSize(), SEGMENT_SIZE);
   table.clearTasks();
   EXPECT_EQ(table.tasks().size(), 0u);
   EXPECT_FALSE(table.hasUnfinishedTask());
@@ -99,8 +100,8 @@ TEST(TaskManager, ARunGoesOnOnlyThroughTasksNotBegun) {
   Table table;
   for (int id = 1; id <= 6; ++id) table.addTask(makeTask(id));
   // Task 1 was begun (a resumed download); task 4 too.
-  table.tasks()[0]->DownloadedPos = 1000;
-  table.tasks()[3]->DownloadedPos = table.tasks()[3]->StartPos + 5;
+  table.tasks()[0]->written = 1000;
+  table.tasks()[3]->written = 5;
   EXPECT_EQ(idsOf(table.takeRun(6)), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(idsOf(table.takeRun(6)), (std::vector<int>{5, 6}));
   // A begun task may lead a run.
