@@ -29,8 +29,9 @@ FileDigest digestOfFile(const std::string& path, const EVP_MD* algorithm) {
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!context || algorithm == nullptr || EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1)
-    return failure(FileDigest::Digest, EIO);
+  if (!context) return failure(FileDigest::Context, EIO);
+  if (algorithm == nullptr || EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1)
+    return failure(FileDigest::Start, EIO);
 
   std::vector<unsigned char> block(kBlockSize);
   for (;;) {
@@ -41,13 +42,13 @@ FileDigest digestOfFile(const std::string& path, const EVP_MD* algorithm) {
     }
     if (n == 0) break;
     if (EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(n)) != 1)
-      return failure(FileDigest::Digest, EIO);
+      return failure(FileDigest::Feed, EIO);
   }
 
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || static_cast<int>(length) != EVP_MD_get_size(algorithm))
-    return failure(FileDigest::Digest, EIO);
+    return failure(FileDigest::Finish, EIO);
   FileDigest result;
   result.bytes.assign(digest, digest + length);
   return result;

@@ -15,7 +15,9 @@ struct FileDigest {
   // 0 on success, else the errno of the failing step (EIO when the digest
   // computation itself failed).
   int error = 0;
-  enum Step { None, Open, Read, Digest } failedStep = None;
+  // The computation's own steps: making its context, starting it, feeding it
+  // a block, and taking the digest.
+  enum Step { None, Open, Read, Context, Start, Feed, Finish } failedStep = None;
   // The raw digest bytes; empty on failure.
   std::vector<unsigned char> bytes;
 };

@@ -18,7 +18,13 @@ int CDownLoadImpl::checkMD5(const std::string& path, const std::string& expected
     switch (md5.failedStep) {
     case Md5Result::Open: LOG(INFO) << " [Error] : Error opening file " << path << " ErrorCode " << code; break;
     case Md5Result::Read: std::printf("ReadFile failed: %d\n", code); break;
-    default: LOG(INFO) << " MD5 digest failed: " << code; break;
+    // The computation's steps keep the names of the platform calls they
+    // stand for, so that the texts read the same on every system.
+    case Md5Result::Context: LOG(INFO) << " CryptAcquireContext failed: " << code; break;
+    case Md5Result::Start: std::printf("CryptCreateHash failed: %d\n", code); break;
+    case Md5Result::Feed: std::printf("CryptHashData failed: %d\n", code); break;
+    case Md5Result::Finish: LOG(INFO) << " CryptGetHashParam failed: " << code; break;
+    case Md5Result::None: break;
     }
     return code;
   }

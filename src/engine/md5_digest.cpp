@@ -8,7 +8,10 @@ namespace zk::engine {
 
 static_assert(static_cast<int>(Md5Result::Open) == FileDigest::Open &&
               static_cast<int>(Md5Result::Read) == FileDigest::Read &&
-              static_cast<int>(Md5Result::Digest) == FileDigest::Digest);
+              static_cast<int>(Md5Result::Context) == FileDigest::Context &&
+              static_cast<int>(Md5Result::Start) == FileDigest::Start &&
+              static_cast<int>(Md5Result::Feed) == FileDigest::Feed &&
+              static_cast<int>(Md5Result::Finish) == FileDigest::Finish);
 
 Md5Result md5OfFile(const std::string& path) {
   const FileDigest digest = digestOfFile(path, EVP_md5());

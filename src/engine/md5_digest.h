@@ -10,7 +10,7 @@ struct Md5Result {
   // 0 on success, else the errno of the failing step (EIO when the digest
   // computation itself failed).
   int error = 0;
-  enum Step { None, Open, Read, Digest } failedStep = None;
+  enum Step { None, Open, Read, Context, Start, Feed, Finish } failedStep = None;
   // 32 lower-case hexadecimal digits; empty on failure.
   std::string digest;
 };

@@ -50,10 +50,11 @@ void SegmentWriter::end() {
     return;
   }
   const size_t gathered = batch_.size();
+  const int64_t writtenBefore = written_;
   if (!writeBatch()) {
     LOG(INFO) << " Thread: " << task_->TaskId << " Write Error. Task id：" << task_->TaskId
               << " Download to:" << task_->downloadedPos() << " Receive:" << gathered
-              << " Task EndPos:" << task_->endPos();
+              << " Write:" << written_ - writtenBefore << " Task EndPos:" << task_->endPos();
   }
 }
 

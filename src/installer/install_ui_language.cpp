@@ -34,6 +34,7 @@ void InstallUIMainWnd::DetectLanguage() {
 }
 
 void InstallUIMainWnd::OnLanguageSelect(kit::Notification& notification) {
+  // "language_combox" is the skin's own name of the list; keep it.
   if (notification.senderName != "language_combox" || controls_.languageList == nullptr) return;
   languageIndex_ = controls_.languageList->currentSelection();
   LoadLanguageTexts();

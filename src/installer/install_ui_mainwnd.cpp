@@ -329,6 +329,7 @@ void InstallUIMainWnd::StartInstall() {
   setText(controls_.progressLabel, formatWithDouble(progressTemplate_, 0.0));
   installRunning_ = true; // before the thread runs, for whoever asks next
   std::thread(&InstallUIMainWnd::InstallThreadFunc, this).detach();
+  // "backgroud" is the skin package's own spelling of the file name; keep it.
   if (controls_.backgroundLayout != nullptr) controls_.backgroundLayout->setBkImage("skin/backgroud_complete.png");
   StartSlideShow();
 }

@@ -30,6 +30,7 @@ void MainWndControls::bind(const kit::WindowImplBase& window) {
   installButton = window.findControl<kit::Button>("install_btn");
   licenceText = window.findControl<kit::Text>("license_text");
   licenceTextLayout = window.findControl("license_text_layout");
+  // "language_combox" and "backgroudlayout" are the skin's own control names; keep them.
   languageList = window.findControl<kit::Combo>("language_combox");
   imagePlay = window.findControl("image_play");
   backgroundLayout = window.findControl("backgroudlayout");

@@ -48,7 +48,7 @@ constexpr CountryEntry kCountries[] = {
     {6154, "Panama", 3},
     {7178, "Dominican Republic", 3},
     {8202, "Venezuela", 3},
-    {9226, "Columbia", 3},
+    {9226, "Columbia", 3}, // the table's own spelling, as are "bolivia" and "Salvatore"; keep them
     {10250, "Peru", 3},
     {11274, "Argentina", 3},
     {12298, "Ecuador", 3},

@@ -39,6 +39,6 @@ inline constexpr const char* kDownloadSuccess = "DownloadSuccess001";     // 00
 inline constexpr const char* kBeginInstall = "BeginInstall001";           // Info
 inline constexpr const char* kInstallFailed = "InstallFailed";            // Info: empty, or "exit N"/"signal N"
 inline constexpr const char* kInstallFinish = "InstallFinish001";         // 00
-inline constexpr const char* kInstallProgramTime = "InstalllProgramTime"; // 00: minutes, "%.1f" (three l)
+inline constexpr const char* kInstallProgramTime = "InstalllProgramTime"; // 00: minutes, "%.1f" (three l, as sent)
 
 } // namespace zk::report::events

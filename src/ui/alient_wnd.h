@@ -51,6 +51,7 @@ public:
   static constexpr uint32_t kLaunchDelay = 1000;
   static constexpr uint32_t kEndDelay = 1000;
   static constexpr uint32_t kEndMessage = kit::kUserMessage + 2; // 1026
+  // "alientWnd" and "CALIENTWND_UI_Frame" are the window's own title and class names; keep them.
   static constexpr const char* kTitle = "alientWnd";
   static constexpr const char* kErrorCaption = "error";
 

@@ -13,6 +13,7 @@ constexpr MessageKindEntry kKinds[] = {
     {MessageKind::installTimedOut, kExclamationIcon, "InstallRunTimeOutDesText", "InstallRunTimeOutQueText",
      "ConfirmText", "CancelText", true},
     {MessageKind::md5Mismatch, kExclamationIcon, "MD5FailDesText", "MD5FailQueText", "ConfirmText", "CancelText", true},
+    // "UrlFailDexText" (not "Des") is the key the language files use; keep it.
     {MessageKind::noDownloadAddress, kExclamationIcon, "UrlFailDexText", "UrlFailQueText", "ConfirmText", "CancelText",
      true},
     {MessageKind::networkDisconnected, kExclamationIcon, "InternetFailDesText", "InternetFailQueText", "ConfirmText",

@@ -9,6 +9,7 @@
 #include "support/eventually.h"
 #include "support/fault_server.h"
 #include "support/file_size_limit.h"
+#include "support/std_regex.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -35,7 +36,17 @@ TEST(DiskFailure, ARefusedWriteStopsTheDownloadAndTheNextRunResumes) {
   }
   EXPECT_EQ(first, 7) << zk::test::readFile(output);
   EXPECT_NE(zk::test::readFile(output).find("cannot write " + target), std::string::npos) << zk::test::readFile(output);
-  EXPECT_NE(zk::test::readFile(out.file("fetch.log")).find("the download stops"), std::string::npos);
+  const std::string log = zk::test::readFile(out.file("fetch.log"));
+  EXPECT_NE(log.find("the download stops"), std::string::npos);
+  // Each refused write says how much of what arrived was written.
+  const std::regex refused(R"( Write Error\. Task id：\d+ Download to:\d+ Receive:\d+ Write:\d+ Task EndPos:\d+)");
+  size_t refusals = 0;
+  for (size_t at = log.find(" Write Error."); at != std::string::npos; at = log.find(" Write Error.", at + 1)) {
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_TRUE(std::regex_search(line, refused)) << line;
+    ++refusals;
+  }
+  EXPECT_GE(refusals, 1u) << log;
   // What was in flight when the disk refused, no more: six segments, each
   // asked once (a retrying engine asks thousands of times before its stall
   // limit).

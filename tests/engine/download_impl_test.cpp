@@ -2,7 +2,6 @@
 
 #include <easylogging++.h>
 #include <gtest/gtest.h>
-#include <regex>
 
 #include "download_run.h"
 #include "engine/download_speed.h"
@@ -11,6 +10,7 @@
 #include "recording_sinks.h"
 #include "support/fault_server.h"
 #include "support/scoped_seam.h"
+#include "support/std_regex.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 

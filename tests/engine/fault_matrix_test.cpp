@@ -5,6 +5,11 @@
 // from which a run against the healed server completes the right file.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "download_run.h"
 #include "engine/download_impl.h"
 #include "platform/connectivity.h"
@@ -139,7 +144,24 @@ std::vector<MatrixCase> matrix() {
   return cases;
 }
 
-class FaultMatrix : public ::testing::Test {
+// The case's name as ctest shows it: letters and digits, words joined by '_'.
+std::string caseId(const MatrixCase& c) {
+  std::string id;
+  for (const char* p = c.name; *p != '\0'; ++p) {
+    const bool word = std::isalnum(static_cast<unsigned char>(*p)) != 0;
+    if (word) {
+      id += *p;
+    } else if (!id.empty() && id.back() != '_') {
+      id += '_';
+    }
+  }
+  while (!id.empty() && id.back() == '_') {
+    id.pop_back();
+  }
+  return id;
+}
+
+class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {
 protected:
   // What one run left behind, for the checks common to both runs.
   struct Ending {
@@ -173,68 +195,72 @@ protected:
   const std::string republished_ = zk::test::randomBytes(2 * kMiB + 3, 12);
 };
 
-TEST_F(FaultMatrix, EveryCaseEndsInTheRightFileOrItsResult) {
-  for (const MatrixCase& c : matrix()) {
-    SCOPED_TRACE(c.name);
-    const std::string& finalBody = c.republish ? republished_ : body_;
-    const std::string expectedMd5 = zk::test::md5Of(finalBody);
-    zk::test::TempDir out;
+TEST_P(FaultMatrix, EndsInTheRightFileOrItsResult) {
+  const MatrixCase& c = GetParam();
+  const std::string& finalBody = c.republish ? republished_ : body_;
+  const std::string expectedMd5 = zk::test::md5Of(finalBody);
+  zk::test::TempDir out;
 
-    {
-      SCOPED_TRACE("engine alone");
-      FaultServer server(body_, c.plan);
-      const std::string path = out.file("engine.bin");
-      // A run that cannot complete is stopped after a while, as its owner would.
-      const bool heldUp = c.engine != EngineEnd::Complete || c.republish;
-      auto outcome = zk::test::runDownload(server.url(c.path), path, 10,
-                                           heldUp ? std::chrono::milliseconds(1500) : std::chrono::seconds(60));
-      if (c.republish) {
-        EXPECT_FALSE(outcome.complete) << "the first run should have been held up";
-        server.setBody(republished_);
-        server.setPlan({});
-        outcome = zk::test::runDownload(server.url(c.path), path);
-        EXPECT_EQ(outcome.contentLength, static_cast<int64_t>(republished_.size()));
-      }
-      const EngineEnd seen = outcome.init == EC_GET_CONTENT_LENGTH_FAIL ? EngineEnd::NoSize
-                             : outcome.complete                         ? EngineEnd::Complete
-                                                                        : EngineEnd::Incomplete;
-      EXPECT_STREQ(describe(seen), describe(c.engine));
-      if (seen == EngineEnd::Incomplete) {
-        EXPECT_LE(outcome.info.downloadedSize, outcome.contentLength);
-      }
-      EXPECT_EQ(outcome.exitedWorkers, outcome.workers);
-      expectCommon(c, server, {outcome.complete, path}, expectedMd5);
-      if (seen == EngineEnd::Incomplete) {
-        SCOPED_TRACE("healed server");
-        server.setPlan({});
-        const auto healed = zk::test::runDownload(server.url(c.path), path);
-        EXPECT_TRUE(healed.complete);
-        expectCommon(c, server, {true, path}, expectedMd5);
-      }
+  {
+    SCOPED_TRACE("engine alone");
+    FaultServer server(body_, c.plan);
+    const std::string path = out.file("engine.bin");
+    // A run that cannot complete is stopped after a while, as its owner would.
+    const bool heldUp = c.engine != EngineEnd::Complete || c.republish;
+    auto outcome = zk::test::runDownload(server.url(c.path), path, 10,
+                                         heldUp ? std::chrono::milliseconds(1500) : std::chrono::seconds(60));
+    if (c.republish) {
+      EXPECT_FALSE(outcome.complete) << "the first run should have been held up";
+      server.setBody(republished_);
+      server.setPlan({});
+      outcome = zk::test::runDownload(server.url(c.path), path);
+      EXPECT_EQ(outcome.contentLength, static_cast<int64_t>(republished_.size()));
     }
-    {
-      SCOPED_TRACE("facade");
-      FaultServer server(body_, c.plan);
-      const std::string path = out.file("facade.bin");
-      CDownLoadImpl facade;
-      int result = facade.SuperDownloadFile(server.url(c.path), path);
-      if (c.republish) {
-        EXPECT_EQ(result, CDownLoadImpl::kStalled) << "the first run should have been held up";
-        server.setBody(republished_);
-        server.setPlan({});
-        result = facade.SuperDownloadFile(server.url(c.path), path);
-      }
-      EXPECT_EQ(result, c.facade);
-      expectCommon(c, server, {result == CDownLoadImpl::kComplete, path}, expectedMd5);
-      if (c.engine == EngineEnd::Incomplete) {
-        SCOPED_TRACE("healed server");
-        server.setPlan({});
-        EXPECT_EQ(facade.SuperDownloadFile(server.url(c.path), path), CDownLoadImpl::kComplete);
-        expectCommon(c, server, {true, path}, expectedMd5);
-      }
+    const EngineEnd seen = outcome.init == EC_GET_CONTENT_LENGTH_FAIL ? EngineEnd::NoSize
+                           : outcome.complete                         ? EngineEnd::Complete
+                                                                      : EngineEnd::Incomplete;
+    EXPECT_STREQ(describe(seen), describe(c.engine));
+    if (seen == EngineEnd::Incomplete) {
+      EXPECT_LE(outcome.info.downloadedSize, outcome.contentLength);
+    }
+    EXPECT_EQ(outcome.exitedWorkers, outcome.workers);
+    expectCommon(c, server, {outcome.complete, path}, expectedMd5);
+    if (seen == EngineEnd::Incomplete) {
+      SCOPED_TRACE("healed server");
+      server.setPlan({});
+      const auto healed = zk::test::runDownload(server.url(c.path), path);
+      EXPECT_TRUE(healed.complete);
+      expectCommon(c, server, {true, path}, expectedMd5);
+    }
+  }
+  {
+    SCOPED_TRACE("facade");
+    FaultServer server(body_, c.plan);
+    const std::string path = out.file("facade.bin");
+    CDownLoadImpl facade;
+    int result = facade.SuperDownloadFile(server.url(c.path), path);
+    if (c.republish) {
+      EXPECT_EQ(result, CDownLoadImpl::kStalled) << "the first run should have been held up";
+      server.setBody(republished_);
+      server.setPlan({});
+      result = facade.SuperDownloadFile(server.url(c.path), path);
+    }
+    EXPECT_EQ(result, c.facade);
+    expectCommon(c, server, {result == CDownLoadImpl::kComplete, path}, expectedMd5);
+    if (c.engine == EngineEnd::Incomplete) {
+      SCOPED_TRACE("healed server");
+      server.setPlan({});
+      EXPECT_EQ(facade.SuperDownloadFile(server.url(c.path), path), CDownLoadImpl::kComplete);
+      expectCommon(c, server, {true, path}, expectedMd5);
     }
   }
 }
+
+// A failure names its case rather than printing the case's bytes.
+void PrintTo(const MatrixCase& c, std::ostream* out) { *out << caseId(c); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultMatrix, ::testing::ValuesIn(matrix()),
+                         [](const ::testing::TestParamInfo<MatrixCase>& param) { return caseId(param.param); });
 
 } // namespace
 

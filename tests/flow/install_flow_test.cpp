@@ -4,7 +4,6 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <thread>
 
 #include "flow_fixture.h"
@@ -21,6 +20,7 @@
 #include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/scoped_seam.h"
+#include "support/std_regex.h"
 #include "support/test_files.h"
 
 namespace {

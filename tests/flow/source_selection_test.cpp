@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 
 #include "engine/download_task.h"
 #include "engine/task_file.h"
@@ -15,6 +14,7 @@
 #include "platform/clock.h"
 #include "support/file_size_limit.h"
 #include "support/scoped_seam.h"
+#include "support/std_regex.h"
 #include "support/test_files.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <easylogging++.h>
-#include <regex>
 #include <sstream>
 
 #include "platform/file_system.h"
 #include "report/log_setup.h"
+#include "support/std_regex.h"
 #include "support/test_files.h"
 
 namespace zk::configtest {

@@ -173,10 +173,11 @@ INSTANTIATE_TEST_SUITE_P(Languages, XvfbInstaller, ::testing::Values("en", "de")
 // Against a service that keeps the installer waiting, the connecting window
 // is on the screen while the first request still waits for its answer, and
 // the main window takes its place once every attempt has given up. The
-// clock runs twice as fast, so the attempts end in about half a minute.
+// clock runs six times as fast, so the attempts end in about ten seconds and
+// the first still lasts a few seconds, long enough to be seen waiting.
 TEST_F(XvfbInstaller, TheConnectingWindowShowsWhileTheServiceIsSilent) {
   zk::test::SilentService silent;
-  start("de_DE.UTF-8", {"ZK_WEBLOG_URL=" + silent.url(), "ZK_CLOCK_SPEED=2"}, kConnectingTitle);
+  start("de_DE.UTF-8", {"ZK_WEBLOG_URL=" + silent.url(), "ZK_CLOCK_SPEED=6"}, kConnectingTitle);
   EXPECT_LE(silent.accepted(), 1u) << "the first request has already given up";
   EXPECT_TRUE(display->visibleWindow(kMainTitle).empty());
   const Geometry connecting = geometry();

@@ -2,10 +2,10 @@
 // the MAC walk over a /sys/class/net tree.
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
 
 #include "platform/system_probe.h"
+#include "support/std_regex.h"
 #include "support/temp_dir.h"
 
 namespace {

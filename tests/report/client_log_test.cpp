@@ -1,10 +1,10 @@
 // The web-log client's own log file.
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "report/client_log.h"
+#include "support/std_regex.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 

@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "support/std_regex.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <future>
 #include <gtest/gtest.h>
-#include <regex>
 #include <utility>
 
 #include "report/event_sink.h"
 #include "report/user_log.h"
 #include "report/web_log.h"
 #include "report_fixture.h"
+#include "support/std_regex.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 
+#include "support/std_regex.h"
 #include "support/test_files.h"
 
 namespace zk::test {

@@ -705,10 +705,11 @@ TEST_F(UnattendedRun, BadArgumentsAreRefusedBeforeAnythingStarts) {
 // answer; the progress follows once the attempts have given up.
 TEST_F(UnattendedRun, SaysAtOnceThatItIsConnecting) {
   zk::test::SilentService silent;
-  // The clock at twice the speed, so that the attempts end in about half a
-  // minute. The package's own configuration, taken after them, names hosts
+  // The clock at six times the speed, so that the attempts end in about ten
+  // seconds and the first still lasts a few, long enough to be seen
+  // waiting. The package's own configuration, taken after them, names hosts
   // under .example: a proxy where nothing listens keeps them off the network.
-  const auto setup = start("silent", {"--unattended", "--accept-license"}, servedProduct(), "ZK_CLOCK_SPEED=2",
+  const auto setup = start("silent", {"--unattended", "--accept-license"}, servedProduct(), "ZK_CLOCK_SPEED=6",
                            {"env", "ZK_WEBLOG_URL=" + silent.url(), "http_proxy=" + zk::test::unreachableUrl()});
   const std::string line = "connecting to the configuration service...\n";
   ASSERT_TRUE(zk::test::eventually([&] { return readFile(outputPath("silent")).find(line) != std::string::npos; }))
