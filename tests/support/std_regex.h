@@ -6,7 +6,12 @@
 // header's code only: a warning of ours still stands out.
 #pragma once
 
+// clang has no such warning (and would warn of the unknown name).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
+#else
+#include <regex>
+#endif
