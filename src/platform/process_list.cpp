@@ -17,14 +17,20 @@ std::string lastComponent(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The target of /proc/PID/exe. The kernel marks an executable that was
-// deleted or replaced since the start (a product updated while it runs)
-// with " (deleted)"; the name is still the one it was started as.
-std::string executablePath(const std::string& procFolder) {
+// The target of /proc/PID/exe as the kernel gives it; empty when it cannot
+// be read.
+std::string executableLink(const std::string& procFolder) {
   char target[PATH_MAX];
   const ssize_t length = ::readlink((procFolder + "/exe").c_str(), target, sizeof target);
   if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return {};
-  std::string path(target, static_cast<size_t>(length));
+  return std::string(target, static_cast<size_t>(length));
+}
+
+// The executable's path. The kernel marks an executable that was deleted or
+// replaced since the start (a product updated while it runs) with
+// " (deleted)"; the name is still the one it was started as.
+std::string executablePath(const std::string& procFolder) {
+  std::string path = executableLink(procFolder);
   static constexpr std::string_view kDeleted = " (deleted)";
   struct stat info {};
   if (path.ends_with(kDeleted) && ::lstat(path.c_str(), &info) != 0) path.resize(path.size() - kDeleted.size());
@@ -81,9 +87,7 @@ std::vector<pid_t> processesRunning(const std::string& path) {
   forEachProcess([&](pid_t pid) {
     // The link as the kernel gives it: one started from a file replaced
     // since carries " (deleted)" and does not match.
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
-    if (length > 0 && std::string_view(target, static_cast<size_t>(length)) == path) pids.push_back(pid);
+    if (executableLink("/proc/" + std::to_string(pid)) == path) pids.push_back(pid);
   });
   return pids;
 }
