@@ -53,11 +53,7 @@ errorcode CDownloader::downloadInit() {
     zk::platform::deleteFile(taskFilePath);
     threads.truncateTargetFile();
   }
-  DownloadAnswers& answers = threads.answers();
-  answers.validator = tasks.validator();
-  if (tasks.lastProbe().rangesRefused) answers.stream.refuseRanges();
-  plannedLength_ = tasks.getContentLengthValue();
-  plannedTasks_ = static_cast<int64_t>(tasks.tasks().size());
+  adoptPlan();
   workStarted = false;
   return EC_SUCCESS;
 }
@@ -162,18 +158,22 @@ void CDownloader::planAfresh() {
   const errorcode planned = tasks.planFromProbe();
   zk::platform::deleteFile(taskFilePath);
   threads.truncateTargetFile();
-  DownloadAnswers& answers = threads.answers();
-  answers.stream.reset();
-  if (tasks.lastProbe().rangesRefused) answers.stream.refuseRanges();
-  answers.validator = tasks.validator();
+  threads.answers().stream.reset();
+  adoptPlan();
   saves = 0;
   noRangesNoted = false;
-  plannedLength_ = tasks.getContentLengthValue();
-  plannedTasks_ = static_cast<int64_t>(tasks.tasks().size());
   ++freshPlans_;
   LOG(INFO) << " The file changed on the server (" << before << " bytes planned, now " << tasks.lastProbe().length
             << "): the download starts afresh";
   if (planned != EC_SUCCESS) stopBecause(EndReason::planFailed);
+}
+
+void CDownloader::adoptPlan() {
+  DownloadAnswers& answers = threads.answers();
+  answers.validator = tasks.validator();
+  if (tasks.lastProbe().rangesRefused) answers.stream.refuseRanges();
+  plannedLength_ = tasks.getContentLengthValue();
+  plannedTasks_ = static_cast<int64_t>(tasks.tasks().size());
 }
 
 ServerAnswer CDownloader::lastFailedAnswer() const {

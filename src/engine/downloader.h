@@ -130,6 +130,10 @@ private:
   // The file changed: the table is planned from the probe the review took,
   // the target emptied, as for a changed size at the start.
   void planAfresh();
+  // What the workers and the owner learn of a plan the table has just made:
+  // the file's validator, whether the server sends ranges, its length and
+  // task count.
+  void adoptPlan();
   // Stops the download by itself (the owner did not stop it meanwhile).
   void stopBecause(EndReason reason);
   // Hands run to the next idle worker on slot (taken from slots), which
