@@ -14,8 +14,8 @@
 
 namespace zk::engine {
 
-CDownloadTaskManager::CDownloadTaskManager(std::string url, std::string localPath_, std::string taskFilePath_)
-    : taskFilePath(std::move(taskFilePath_)), remotePath(std::move(url)), localPath(std::move(localPath_)) {}
+CDownloadTaskManager::CDownloadTaskManager(std::string url, std::string localPath, std::string taskFilePath)
+    : taskFilePath_(std::move(taskFilePath)), remotePath_(std::move(url)), localPath_(std::move(localPath)) {}
 
 namespace {
 
@@ -60,8 +60,8 @@ int64_t CDownloadTaskManager::getContentLength() {
   const uint32_t began = clock.tickCount();
   RetryBackoff backoff(began);
   for (;;) {
-    probe_ = probeFrom(remotePath);
-    remotePath = probe_.address;
+    probe_ = probeFrom(remotePath_);
+    remotePath_ = probe_.address;
     if (probe_.length > 0 || probe_.empty) return probe_.length;
     probeFailure_ = probe_.answer;
     if (!worthAskingAgain(probe_.answer)) return 0;
@@ -80,12 +80,12 @@ ProbeResult CDownloadTaskManager::probeFrom(const std::string& url) const {
 
 void CDownloadTaskManager::adoptProbe(const ProbeResult& probe) {
   probe_ = probe;
-  remotePath = probe.address;
+  remotePath_ = probe.address;
 }
 
 void CDownloadTaskManager::retarget(const std::string& address) {
-  remotePath = address;
-  for (const auto& task : allTasks) {
+  remotePath_ = address;
+  for (const auto& task : allTasks_) {
     if (task->TaskStatus != TASK_RUNNING) task->RemotePath = address;
   }
 }
@@ -95,11 +95,11 @@ void CDownloadTaskManager::retarget(const std::string& address) {
 // the largest size of the file systems it could go to instead; nothing when
 // unmeasurable.
 std::optional<CDownloadTaskManager::Room> CDownloadTaskManager::roomForTarget() const {
-  const auto slash = localPath.find_last_of('/');
-  const auto space = zk::platform::diskSpace(slash == std::string::npos ? "." : localPath.substr(0, slash + 1));
+  const auto slash = localPath_.find_last_of('/');
+  const auto space = zk::platform::diskSpace(slash == std::string::npos ? "." : localPath_.substr(0, slash + 1));
   if (!space) return std::nullopt;
   struct stat info {};
-  const int64_t held = ::stat(localPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+  const int64_t held = ::stat(localPath_.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
   const auto bounded = [](uint64_t bytes) { return static_cast<int64_t>(std::min<uint64_t>(bytes, INT64_MAX / 2)); };
   uint64_t largest = space->capacity;
   const char* home = std::getenv("HOME");
@@ -138,17 +138,17 @@ errorcode CDownloadTaskManager::planFromProbe() {
     LOG(INFO) << " [Error]: " << roomShortfall_;
     return EC_GET_CONTENT_LENGTH_FAIL;
   }
-  contentLength = length;
+  contentLength_ = length;
   validator_ = probe_.validator;
   const int64_t count = std::max<int64_t>(length / SEGMENT_SIZE, 1);
-  tasksCount = static_cast<int32_t>(count);
+  tasksCount_ = static_cast<int32_t>(count);
   for (int64_t i = 1; i <= count; ++i) {
     auto task = std::make_unique<DownloadTask>();
     task->StartPos = (i - 1) * SEGMENT_SIZE;
     task->end = i < count ? i * SEGMENT_SIZE : length;
     task->TaskStatus = TASK_WAITING;
-    task->RemotePath = remotePath;
-    task->LocalPath = localPath;
+    task->RemotePath = remotePath_;
+    task->LocalPath = localPath_;
     task->TaskId = static_cast<int32_t>(i);
     task->lastSegment = (i == count);
     task->contentLength = length;
@@ -167,7 +167,7 @@ errorcode CDownloadTaskManager::loadDownloadTask() {
       // this run's choice of source did not pick: every task asks the
       // address this download was started with, as the probe just followed
       // it, so the content-delivery rules judge the address really asked.
-      for (const auto& task : allTasks) task->RemotePath = remotePath;
+      for (const auto& task : allTasks_) task->RemotePath = remotePath_;
       // A file without a validator resumes as it always did; from now on
       // the requests carry the one the server names.
       validator_ = probe_.validator;
@@ -194,12 +194,12 @@ void CDownloadTaskManager::saveDownloadTask(const std::function<bool()>& flushDa
 
 taskfile::TaskFileContent CDownloadTaskManager::snapshot() const {
   taskfile::TaskFileContent content;
-  content.tasksCount = tasksCount;
-  content.contentLength = contentLength;
-  content.downloadTime = downloadTime;
+  content.tasksCount = tasksCount_;
+  content.contentLength = contentLength_;
+  content.downloadTime = downloadTime_;
   content.validator = validator_;
-  content.tasks.reserve(allTasks.size());
-  for (const auto& task : allTasks) {
+  content.tasks.reserve(allTasks_.size());
+  for (const auto& task : allTasks_) {
     // A segment counts as finished in the file only when its last byte is
     // known to be written.
     int32_t status = task->TaskStatus;
@@ -216,16 +216,16 @@ void CDownloadTaskManager::writeTaskFile(const taskfile::TaskFileContent& conten
     LOG(INFO) << " [Error]: Downloaded data not flushed, task file kept as it was";
     return;
   }
-  zk::platform::writeFileAtomically(taskFilePath, taskfile::render(content));
+  zk::platform::writeFileAtomically(taskFilePath_, taskfile::render(content));
 }
 
 errorcode CDownloadTaskManager::parseTaskFile() {
   std::string text;
-  zk::platform::readRegularFile(taskFilePath, text);
+  zk::platform::readRegularFile(taskFilePath_, text);
   const taskfile::TaskFileContent content = taskfile::parse(text);
-  tasksCount = content.tasksCount;
-  contentLength = content.contentLength;
-  downloadTime = content.downloadTime;
+  tasksCount_ = content.tasksCount;
+  contentLength_ = content.contentLength;
+  downloadTime_ = content.downloadTime;
   validator_ = content.validator;
   // Out-of-range numbers are rejected by the check that follows the size
   // probe; until then the table stays empty.
@@ -233,13 +233,13 @@ errorcode CDownloadTaskManager::parseTaskFile() {
   if (recordsBroken_) return EC_SUCCESS;
   for (const auto& record : content.tasks) {
     auto task = std::make_unique<DownloadTask>();
-    task->lastSegment = (record.endPos == contentLength);
+    task->lastSegment = (record.endPos == contentLength_);
     task->setStoredPositions(record.startPos, record.endPos, record.downloadedPos, record.taskStatus == TASK_FINISHED);
     task->RemotePath = record.remotePath;
     task->LocalPath = record.localPath;
     task->TaskStatus = record.taskStatus;
     task->TaskId = record.taskId;
-    task->contentLength = contentLength;
+    task->contentLength = contentLength_;
     addTask(std::move(task));
   }
   return EC_SUCCESS;
@@ -252,7 +252,7 @@ errorcode CDownloadTaskManager::checkDownloadTask() {
   int64_t probed = getContentLength();
   if (probed == 0 && probeRetryMs_ == 0) probed = getContentLength();
   if (probed == 0) return EC_GET_CONTENT_LENGTH_FAIL;
-  if (probed != contentLength) return EC_CONTENT_LENGTH_CHANGED;
+  if (probed != contentLength_) return EC_CONTENT_LENGTH_CHANGED;
   // The same size may hold other bytes: a file republished between two
   // runs. Where both runs know the file's version, they must agree.
   if (!validator_.empty() && !probe_.validator.empty() && validator_ != probe_.validator) {
@@ -263,11 +263,11 @@ errorcode CDownloadTaskManager::checkDownloadTask() {
   // The target file must still hold every byte the tasks count as written
   // (it may have been deleted or cut while the task file stayed).
   int64_t written = 0;
-  for (const auto& task : allTasks) {
+  for (const auto& task : allTasks_) {
     if (task->written > 0) written = std::max(written, task->next());
   }
   struct stat info {};
-  const int64_t size = ::stat(localPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+  const int64_t size = ::stat(localPath_.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
   return size >= written ? EC_SUCCESS : EC_TASK_FILE_BROKEN;
 }
 
@@ -275,19 +275,19 @@ errorcode CDownloadTaskManager::checkDownloadTask() {
 // replaces it.
 bool CDownloadTaskManager::taskFileExists() const {
   std::string text;
-  return zk::platform::readRegularFile(taskFilePath, text);
+  return zk::platform::readRegularFile(taskFilePath_, text);
 }
 
 void CDownloadTaskManager::resetDownloadTask() {
   clearTasks();
   validator_.clear();
-  downloadTime = 0;
-  contentLength = 0;
+  downloadTime_ = 0;
+  contentLength_ = 0;
 }
 
 int64_t CDownloadTaskManager::addDownloadTime(int32_t ms) {
-  downloadTime += ms;
-  return downloadTime;
+  downloadTime_ += ms;
+  return downloadTime_;
 }
 
 } // namespace zk::engine

@@ -69,12 +69,12 @@ public:
   void resetDownloadTask();
   int64_t addDownloadTime(int32_t ms);
 
-  const std::string& getRemotePath() const { return remotePath; }
+  const std::string& getRemotePath() const { return remotePath_; }
   // The version of the file the plan is for (its ETag, else Last-Modified);
   // empty when the server names none.
   const std::string& validator() const { return validator_; }
-  int64_t getContentLengthValue() const { return contentLength; }
-  int64_t getDownloadTime() const { return downloadTime; }
+  int64_t getContentLengthValue() const { return contentLength_; }
+  int64_t getDownloadTime() const { return downloadTime_; }
   // The last load planned the segments afresh instead of resuming.
   bool plannedAfresh() const { return plannedAfresh_; }
   // The last plan was refused because the target's file system has too
@@ -100,11 +100,11 @@ private:
   };
   std::optional<Room> roomForTarget() const;
 
-  std::string taskFilePath;
-  std::string remotePath;
-  std::string localPath;
-  int64_t contentLength = 0;
-  int64_t downloadTime = 0;
+  std::string taskFilePath_;
+  std::string remotePath_;
+  std::string localPath_;
+  int64_t contentLength_ = 0;
+  int64_t downloadTime_ = 0;
   bool plannedAfresh_ = false;
   bool recordsBroken_ = false; // the task file read last breaks the segments' order or bounds
   bool lackedRoom_ = false;

@@ -7,11 +7,11 @@
 
 namespace zk::engine {
 
-CDownloadThread::CDownloadThread(std::mutex* lock, zk::platform::AutoResetEvent* ended, TargetFile* targetFile,
+CDownloadThread::CDownloadThread(zk::platform::Mutex* lock, zk::platform::AutoResetEvent* ended, TargetFile* targetFile,
                                  const zk::net::Share* curlShare, CurlTransferLoop* transferLoop,
                                  const std::atomic<bool>* abandoned, DownloadAnswers* downloadAnswers)
-    : CThread(lock, ended), file(targetFile), share(curlShare), transfers(transferLoop), abandonedFlag(abandoned),
-      answers(downloadAnswers) {}
+    : CThread(lock, ended), file_(targetFile), share_(curlShare), transfers_(transferLoop), abandonedFlag_(abandoned),
+      answers_(downloadAnswers) {}
 
 // The OS thread must end before this object's members go.
 CDownloadThread::~CDownloadThread() { join(); }
@@ -31,15 +31,15 @@ int CDownloadThread::run() {
     return 1;
   }
   const uint32_t began = zk::platform::clock().tickCount();
-  writer.begin(&work, file, writeLock, answers);
+  writer_.begin(&work, file_, writeLock_, answers_);
   const std::string address = from->RemotePath;
   const CURLcode result = tool.httpDownloadContent(address, from->next(), work.lastAssigned()->endPos(), this);
-  writer.end();
-  if (AnswerSignals::isRefusal(writer.answerStatus())) answers->signals.refused(writer.answerStatus(), address);
-  ServerAnswer answer{writer.answerStatus(), std::nullopt, writer.refusedBecause(), result};
-  if (!writer.retryAfter().empty()) answer.retryAfterMs = retryAfterMs(writer.retryAfter(), std::time(nullptr));
-  work.recordAttempt({true, writer.bytesWritten(), from, std::move(answer)});
-  const auto held = work.finish(writer.bytesWritten(), zk::platform::clock().tickCount() - began, tool.roundTripUs());
+  writer_.end();
+  if (AnswerSignals::isRefusal(writer_.answerStatus())) answers_->signals.refused(writer_.answerStatus(), address);
+  ServerAnswer answer{writer_.answerStatus(), std::nullopt, writer_.refusedBecause(), result};
+  if (!writer_.retryAfter().empty()) answer.retryAfterMs = retryAfterMs(writer_.retryAfter(), std::time(nullptr));
+  work.recordAttempt({true, writer_.bytesWritten(), from, std::move(answer)});
+  const auto held = work.finish(writer_.bytesWritten(), zk::platform::clock().tickCount() - began, tool.roundTripUs());
   // One request, counted once, whatever its result; a task it did not
   // complete is tried again later, from where it stopped.
   ++held.front()->RequestTimes;

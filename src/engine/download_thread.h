@@ -15,7 +15,7 @@ namespace zk::engine {
 
 class CDownloadThread final : public CThread, public TransferTarget {
 public:
-  CDownloadThread(std::mutex* writeLock, zk::platform::AutoResetEvent* attemptEnded, TargetFile* file,
+  CDownloadThread(zk::platform::Mutex* writeLock, zk::platform::AutoResetEvent* attemptEnded, TargetFile* file,
                   const zk::net::Share* share, CurlTransferLoop* transfers, const std::atomic<bool>* abandoned,
                   DownloadAnswers* answers);
   ~CDownloadThread() override;
@@ -28,20 +28,20 @@ public:
   // download (answer_signals.h).
   int run() override;
 
-  SegmentWriter& segmentWriter() override { return writer; }
-  CURLSH* curlShare() const override { return share != nullptr ? share->handle() : nullptr; }
-  CurlTransferLoop* transferLoop() const override { return transfers; }
-  bool abandoned() const override { return abandonedFlag->load(); }
-  std::string ifRange() const override { return answers->validator; }
-  bool outlastsTimeLimit() const override { return writer.keepsStream() && answers->stream.open(); }
+  SegmentWriter& segmentWriter() override { return writer_; }
+  CURLSH* curlShare() const override { return share_ != nullptr ? share_->handle() : nullptr; }
+  CurlTransferLoop* transferLoop() const override { return transfers_; }
+  bool abandoned() const override { return abandonedFlag_->load(); }
+  std::string ifRange() const override { return answers_->validator; }
+  bool outlastsTimeLimit() const override { return writer_.keepsStream() && answers_->stream.open(); }
 
 private:
-  TargetFile* file;
-  const zk::net::Share* share;
-  CurlTransferLoop* transfers;
-  const std::atomic<bool>* abandonedFlag;
-  DownloadAnswers* answers;
-  SegmentWriter writer;
+  TargetFile* file_;
+  const zk::net::Share* share_;
+  CurlTransferLoop* transfers_;
+  const std::atomic<bool>* abandonedFlag_;
+  DownloadAnswers* answers_;
+  SegmentWriter writer_;
 };
 
 } // namespace zk::engine

@@ -29,9 +29,9 @@ public:
   bool truncateTargetFile();
   // The errno of the target file's failed open (createThreads made no
   // workers); 0 when it opened.
-  int targetOpenError() const { return file.openError(); }
+  int targetOpenError() const { return file_.openError(); }
   // The errno of the first write the target file refused; 0 if none.
-  int targetWriteError() const { return file.writeError(); }
+  int targetWriteError() const { return file_.writeError(); }
   // Ends every running attempt at its next chunk of data instead of letting
   // it run to the end of its segment; what it has written stays counted.
   // For a download that is given up, whose remaining bytes nobody wants.
@@ -41,12 +41,12 @@ public:
   const DownloadAnswers& answers() const { return answers_; }
 
 private:
-  TargetFile file;
-  zk::net::Share share;
+  TargetFile file_;
+  zk::net::Share share_;
   // Declared after the share, so it ends before the share goes: its
   // transfers use the share's connections.
-  CurlTransferLoop transfers;
-  std::string localPath;
+  CurlTransferLoop transfers_;
+  std::string localPath_;
   std::atomic<bool> abandoned_{false}; // set by the owner, read by the workers' transfers
   DownloadAnswers answers_;
 };

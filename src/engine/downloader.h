@@ -15,7 +15,7 @@
 // stops and waits if the owner did not.
 //
 // Threads: the control thread alone touches the table's and the pool's lists
-// while the download runs. state, workStarted and the sample may be read by
+// while the download runs. state_, workStarted_ and the sample may be read by
 // the owner at any time; the sample is copied under a lock.
 #pragma once
 
@@ -67,7 +67,7 @@ public:
   void updateDownloadInfo();
   void waitForControlThread();
 
-  int32_t getState() const { return state.load(); }
+  int32_t getState() const { return state_.load(); }
   // Why the download stopped by itself short of its end, besides a disk
   // that refused bytes (diskWriteError) and the end of the work.
   enum class EndReason : int32_t {
@@ -86,30 +86,30 @@ public:
   int64_t plannedTasks() const { return plannedTasks_.load(); }
   // The errno of the first write the target file refused (disk full, I/O
   // error), which stops the download; 0 if none.
-  int diskWriteError() const { return threads.targetWriteError(); }
+  int diskWriteError() const { return threads_.targetWriteError(); }
   // downloadInit failed for a cause on this machine, not at the server: the
   // target file could not be opened (a running program, no permission,
   // something else in its place, a read-only or full file system), or its
   // file system has no room for the file.
-  bool failedLocally() const { return threads.targetOpenError() != 0 || tasks.lackedRoom(); }
+  bool failedLocally() const { return threads_.targetOpenError() != 0 || tasks_.lackedRoom(); }
   // What failedLocally found, in words for the user; empty when it is false.
   std::string localFailure() const;
-  bool isWorkStarted() const { return workStarted.load(); }
+  bool isWorkStarted() const { return workStarted_.load(); }
   // The control thread has saved the task file for the last time and ended
   // (waitForControlThread then returns at once).
-  bool hasControlThreadEnded() const { return controlEnded.load(); }
+  bool hasControlThreadEnded() const { return controlEnded_.load(); }
   DownloadInfo getDownloadInfo() const;
   // The answer to the last request that brought nothing (status 0 and
   // CURLE_OK before any).
   ServerAnswer lastFailedAnswer() const;
   // Before downloadInit: how long the size probe goes on asking a server
   // that fails it (download_task_manager.h); 0, the default, asks once.
-  void setProbeRetryTime(uint32_t ms) { tasks.setProbeRetryTime(ms); }
+  void setProbeRetryTime(uint32_t ms) { tasks_.setProbeRetryTime(ms); }
   // The table; its lists may be read only before start or after the control
   // thread has ended. contentLength and the number of tasks are fixed by
   // downloadInit.
-  const CDownloadTaskManager& taskManager() const { return tasks; }
-  const CDownloadThreadManager& threadManager() const { return threads; }
+  const CDownloadTaskManager& taskManager() const { return tasks_; }
+  const CDownloadThreadManager& threadManager() const { return threads_; }
 
 private:
   int downloaderThread();
@@ -142,33 +142,33 @@ private:
   // The tasks of a run, each asking the table's current address.
   std::vector<DownloadTask*> toCurrentTarget(std::vector<DownloadTask*> run) const;
 
-  std::string url;
-  std::string localPath;
-  std::string taskFilePath;
-  int threadCount;
-  std::atomic<int32_t> state{DOWNLOAD_WAIT};
-  std::thread controlThread;
-  std::atomic<bool> workStarted{false};
-  std::atomic<bool> controlEnded{false};
+  std::string url_;
+  std::string localPath_;
+  std::string taskFilePath_;
+  int threadCount_;
+  std::atomic<int32_t> state_{DOWNLOAD_WAIT};
+  std::thread controlThread_;
+  std::atomic<bool> workStarted_{false};
+  std::atomic<bool> controlEnded_{false};
   std::atomic<EndReason> endReason_{EndReason::none};
   std::atomic<int64_t> otherSize_{0};
   std::atomic<int32_t> freshPlans_{0};
   std::atomic<int64_t> plannedLength_{0};
   std::atomic<int64_t> plannedTasks_{0};
-  int saves = 0;              // progress saves of this plan; the control thread's
-  bool noRangesNoted = false; // the control thread's
-  mutable zk::platform::Mutex infoLock;
-  DownloadInfo info ZK_GUARDED_BY(infoLock);
-  ServerAnswer lastFailure ZK_GUARDED_BY(infoLock);
+  int saves_ = 0;              // progress saves of this plan; the control thread's
+  bool noRangesNoted_ = false; // the control thread's
+  mutable zk::platform::Mutex infoLock_;
+  DownloadInfo info_ ZK_GUARDED_BY(infoLock_);
+  ServerAnswer lastFailure_ ZK_GUARDED_BY(infoLock_);
   // The control thread's: the connections in use, and which slot each busy
   // worker's attempt holds.
-  ConnectionSlots slots;
-  std::unordered_map<const CThread*, int> slotOf;
-  CDownloadTaskManager tasks;
-  CDownloadThreadManager threads;
-  PlanReview review;
+  ConnectionSlots slots_;
+  std::unordered_map<const CThread*, int> slotOf_;
+  CDownloadTaskManager tasks_;
+  CDownloadThreadManager threads_;
+  PlanReview review_;
   // Last: its thread uses the table's path and the pool's target file.
-  TaskFileSaver saver;
+  TaskFileSaver saver_;
 };
 
 } // namespace zk::engine

@@ -9,7 +9,7 @@
 
 namespace zk::engine {
 
-void SegmentWriter::begin(SegmentRun* run, TargetFile* file, std::mutex* writeLock, DownloadAnswers* answers) {
+void SegmentWriter::begin(SegmentRun* run, TargetFile* file, zk::platform::Mutex* writeLock, DownloadAnswers* answers) {
   run_ = run;
   answers_ = answers;
   keeper_ = false;
@@ -242,11 +242,10 @@ bool SegmentWriter::writeStreamBatch() {
   if (batch_.empty()) return true;
   size_t written = 0;
   {
-    std::lock_guard lock(*writeLock_);
-    written = file_->writeAt(batchStart_, batch_.data(), batch_.size());
+    const zk::platform::MutexLock lock(*writeLock_);
+    written = writeGathered(batchStart_);
   }
   const bool whole = written == batch_.size();
-  written_ += static_cast<int64_t>(written);
   batch_.clear();
   answers_->stream.reached(batchStart_ + static_cast<int64_t>(written));
   // The tasks of this attempt's run that the stream has passed are written;
@@ -276,13 +275,18 @@ bool SegmentWriter::writeBatch() {
   // the file system's inode lock spin, which costs more than they gain. The
   // position moves only after the bytes are in the file, so whoever reads it
   // (the task file's save) never counts a byte that is not there.
-  std::lock_guard lock(*writeLock_);
-  const size_t written = file_->writeAt(task_->next(), batch_.data(), batch_.size());
+  const zk::platform::MutexLock lock(*writeLock_);
+  const size_t written = writeGathered(task_->next());
   const bool whole = written == batch_.size();
-  written_ += static_cast<int64_t>(written);
   batch_.clear();
   task_->written += static_cast<int64_t>(written);
   return whole;
+}
+
+size_t SegmentWriter::writeGathered(int64_t offset) {
+  const size_t written = file_->writeAt(offset, batch_.data(), batch_.size());
+  written_ += static_cast<int64_t>(written);
+  return written;
 }
 
 } // namespace zk::engine

@@ -46,7 +46,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +56,7 @@
 #include "engine/http_header_text.h"
 #include "engine/segment_run.h"
 #include "engine/target_file.h"
+#include "platform/mutex.h"
 
 namespace zk::engine {
 
@@ -64,7 +64,7 @@ class SegmentWriter {
 public:
   // Starts a new attempt at the tasks of run, writing into file under
   // writeLock.
-  void begin(SegmentRun* run, TargetFile* file, std::mutex* writeLock, DownloadAnswers* answers = nullptr);
+  void begin(SegmentRun* run, TargetFile* file, zk::platform::Mutex* writeLock, DownloadAnswers* answers = nullptr);
   // One header line of the answer, as libcurl hands it over.
   void onHeaderLine(std::string_view line);
   // One chunk of the body. Returns the number of bytes taken; fewer than size
@@ -107,12 +107,15 @@ private:
   // reach on, wherever it belongs.
   size_t writeStreamChunk(const char* data, size_t size);
   bool writeStreamBatch();
+  // Puts the gathered bytes into the file at offset and counts them; the
+  // caller holds the write lock, so writes of all downloads go one at a time.
+  size_t writeGathered(int64_t offset) ZK_REQUIRES(*writeLock_);
 
   SegmentRun* run_ = nullptr;
   DownloadTask* task_ = nullptr;    // the run's current task, null past its end
   DownloadTask* logTask_ = nullptr; // the last task entered, for the log
   TargetFile* file_ = nullptr;
-  std::mutex* writeLock_ = nullptr;
+  zk::platform::Mutex* writeLock_ = nullptr;
   DownloadAnswers* answers_ = nullptr;
   // What the headers of the current answer said.
   int status_ = 0;

@@ -1,6 +1,6 @@
 // The task table's lists and hand-out rules.
 //
-// Threads: the lists and tasksCount are touched only by the thread that drives
+// Threads: the lists and tasksCount_ are touched only by the thread that drives
 // the download (and, before it starts, by the caller that fills the table).
 #pragma once
 
@@ -37,7 +37,7 @@ public:
   int addTask(std::unique_ptr<DownloadTask> task);
   void clearTasks();
   bool hasWaitingTask() const;
-  size_t waitingCount() const { return waitingTasks.size(); }
+  size_t waitingCount() const { return waitingTasks_.size(); }
   bool hasUnfinishedTask() const;
   bool allTasksFinished() const;
   // Puts every active task that is neither finished nor running back at the
@@ -54,14 +54,14 @@ public:
   int64_t getWrittenSize() const;
   int32_t getRequestTimes() const;
 
-  const std::vector<std::unique_ptr<DownloadTask>>& tasks() const { return allTasks; }
-  int32_t getTasksCount() const { return tasksCount; }
+  const std::vector<std::unique_ptr<DownloadTask>>& tasks() const { return allTasks_; }
+  int32_t getTasksCount() const { return tasksCount_; }
 
 protected:
-  std::vector<std::unique_ptr<DownloadTask>> allTasks;
-  int32_t tasksCount = 0;
-  std::vector<DownloadTask*> activeTasks;
-  std::vector<DownloadTask*> waitingTasks;
+  std::vector<std::unique_ptr<DownloadTask>> allTasks_;
+  int32_t tasksCount_ = 0;
+  std::vector<DownloadTask*> activeTasks_;
+  std::vector<DownloadTask*> waitingTasks_;
 };
 
 } // namespace zk::engine

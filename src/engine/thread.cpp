@@ -2,47 +2,48 @@
 
 namespace zk::engine {
 
-CThread::CThread(std::mutex* lock, zk::platform::AutoResetEvent* ended) : writeLock(lock), attemptEnded(ended) {}
+CThread::CThread(zk::platform::Mutex* lock, zk::platform::AutoResetEvent* ended)
+    : writeLock_(lock), attemptEnded_(ended) {}
 
 CThread::~CThread() { join(); }
 
 void CThread::start() {
-  handle = std::thread([this] { threadProc(); });
+  handle_ = std::thread([this] { threadProc(); });
 }
 
-void CThread::assignTask(DownloadTask* newTask) { segments.assign({newTask}); }
+void CThread::assignTask(DownloadTask* newTask) { segments_.assign({newTask}); }
 
-void CThread::assignRun(std::vector<DownloadTask*> tasks) { segments.assign(std::move(tasks)); }
+void CThread::assignRun(std::vector<DownloadTask*> tasks) { segments_.assign(std::move(tasks)); }
 
 void CThread::wake() {
-  state = THREAD_WORK;
-  wakeEvent.signal();
+  state_ = THREAD_WORK;
+  wakeEvent_.signal();
 }
 
 void CThread::requestExit() {
-  state = THREAD_EXIT;
-  wakeEvent.signal();
+  state_ = THREAD_EXIT;
+  wakeEvent_.signal();
 }
 
 void CThread::join() {
-  if (!handle.joinable()) return;
+  if (!handle_.joinable()) return;
   requestExit();
-  handle.join();
+  handle_.join();
 }
 
 void CThread::threadProc() {
   for (;;) {
-    switch (state.load()) {
-    case THREAD_IDLE: wakeEvent.wait(); break;
+    switch (state_.load()) {
+    case THREAD_IDLE: wakeEvent_.wait(); break;
     case THREAD_WORK: {
       run();
       // A request to exit made during the job stands.
       int32_t expected = THREAD_WORK;
-      state.compare_exchange_strong(expected, THREAD_IDLE);
-      if (attemptEnded != nullptr) attemptEnded->signal();
+      state_.compare_exchange_strong(expected, THREAD_IDLE);
+      if (attemptEnded_ != nullptr) attemptEnded_->signal();
       break;
     }
-    default: exited = true; return;
+    default: exited_ = true; return;
     }
   }
 }

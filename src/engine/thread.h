@@ -10,13 +10,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/download_task.h"
 #include "engine/segment_run.h"
 #include "platform/auto_reset_event.h"
+#include "platform/mutex.h"
 
 namespace zk::engine {
 
@@ -25,7 +25,7 @@ public:
   enum : int32_t { THREAD_EXIT = 0, THREAD_WORK = 1, THREAD_IDLE = 2 };
 
   // attemptEnded (may be null) is signalled whenever a job is done.
-  CThread(std::mutex* writeLock, zk::platform::AutoResetEvent* attemptEnded);
+  CThread(zk::platform::Mutex* writeLock, zk::platform::AutoResetEvent* attemptEnded);
   virtual ~CThread();
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;
@@ -45,23 +45,23 @@ public:
   // requestExit, then waits for the OS thread to end.
   void join();
 
-  int32_t getState() const { return state.load(); }
-  bool hasExited() const { return exited.load(); }
-  SegmentRun& currentRun() { return segments; }
-  const SegmentRun& currentRun() const { return segments; }
+  int32_t getState() const { return state_.load(); }
+  bool hasExited() const { return exited_.load(); }
+  SegmentRun& currentRun() { return segments_; }
+  const SegmentRun& currentRun() const { return segments_; }
 
 protected:
-  std::mutex* writeLock;
+  zk::platform::Mutex* writeLock_;
 
 private:
   void threadProc();
 
-  std::thread handle;
-  std::atomic<int32_t> state{THREAD_IDLE};
-  SegmentRun segments;
-  zk::platform::AutoResetEvent wakeEvent;
-  zk::platform::AutoResetEvent* attemptEnded;
-  std::atomic<bool> exited{false};
+  std::thread handle_;
+  std::atomic<int32_t> state_{THREAD_IDLE};
+  SegmentRun segments_;
+  zk::platform::AutoResetEvent wakeEvent_;
+  zk::platform::AutoResetEvent* attemptEnded_;
+  std::atomic<bool> exited_{false};
 };
 
 } // namespace zk::engine

@@ -8,37 +8,37 @@
 
 namespace zk::engine {
 
-CThreadManager::CThreadManager() : writeLock(&zk::platform::downloadWriteLock()) {}
+CThreadManager::CThreadManager() : writeLock_(&zk::platform::downloadWriteLock()) {}
 
 CThreadManager::~CThreadManager() { joinWorkers(); }
 
 void CThreadManager::joinWorkers() {
-  for (auto& worker : workers) worker->join();
+  for (auto& worker : workers_) worker->join();
 }
 
 CThread* CThreadManager::takeIdleThread() {
-  if (idleThreads.empty()) return nullptr;
-  CThread* worker = idleThreads.back();
-  idleThreads.pop_back();
+  if (idleThreads_.empty()) return nullptr;
+  CThread* worker = idleThreads_.back();
+  idleThreads_.pop_back();
   return worker;
 }
 
 int CThreadManager::dispatchTask(DownloadTask* task) { return dispatchRun({task}); }
 
 int CThreadManager::dispatchRun(std::vector<DownloadTask*> tasks) {
-  if (tasks.empty() || idleThreads.empty()) return 0;
+  if (tasks.empty() || idleThreads_.empty()) return 0;
   CThread* worker = takeIdleThread();
   worker->assignRun(std::move(tasks));
   worker->wake();
-  busyThreads.push_back(worker);
+  busyThreads_.push_back(worker);
   return 1;
 }
 
 int CThreadManager::splitLongestRun() {
-  if (idleThreads.empty()) return 0;
+  if (idleThreads_.empty()) return 0;
   CThread* longest = nullptr;
   size_t most = 0;
-  for (CThread* worker : busyThreads) {
+  for (CThread* worker : busyThreads_) {
     const size_t unstarted = worker->currentRun().unstartedCount();
     if (unstarted > most) {
       longest = worker;
@@ -53,7 +53,7 @@ int CThreadManager::splitLongestRun() {
 
 std::vector<DownloadTask*> CThreadManager::cutRunsInFlight() {
   std::vector<DownloadTask*> cut;
-  for (CThread* worker : busyThreads) {
+  for (CThread* worker : busyThreads_) {
     const auto tail = worker->currentRun().takeUnstarted(SIZE_MAX);
     cut.insert(cut.end(), tail.begin(), tail.end());
   }
@@ -63,34 +63,34 @@ std::vector<DownloadTask*> CThreadManager::cutRunsInFlight() {
 std::vector<CThread*> CThreadManager::collectIdleThreads() {
   std::vector<CThread*> stillBusy;
   std::vector<CThread*> collected;
-  stillBusy.reserve(busyThreads.size());
-  for (CThread* worker : busyThreads) {
+  stillBusy.reserve(busyThreads_.size());
+  for (CThread* worker : busyThreads_) {
     if (worker->getState() == CThread::THREAD_IDLE) {
-      idleThreads.push_back(worker);
+      idleThreads_.push_back(worker);
       collected.push_back(worker);
     } else {
       stillBusy.push_back(worker);
     }
   }
-  busyThreads = std::move(stillBusy);
+  busyThreads_ = std::move(stillBusy);
   return collected;
 }
 
-bool CThreadManager::waitForActivity(uint32_t ms) { return activity.waitFor(zk::platform::clock().realDuration(ms)); }
+bool CThreadManager::waitForActivity(uint32_t ms) { return activity_.waitFor(zk::platform::clock().realDuration(ms)); }
 
 void CThreadManager::stopIdleThreads() {
-  for (CThread* worker : idleThreads) worker->requestExit();
+  for (CThread* worker : idleThreads_) worker->requestExit();
 }
 
 size_t CThreadManager::exitedWorkerCount() const {
   return static_cast<size_t>(
-      std::count_if(workers.begin(), workers.end(), [](const auto& worker) { return worker->hasExited(); }));
+      std::count_if(workers_.begin(), workers_.end(), [](const auto& worker) { return worker->hasExited(); }));
 }
 
 void CThreadManager::addWorker(std::unique_ptr<CThread> worker) {
   worker->start();
-  idleThreads.push_back(worker.get());
-  workers.push_back(std::move(worker));
+  idleThreads_.push_back(worker.get());
+  workers_.push_back(std::move(worker));
 }
 
 } // namespace zk::engine

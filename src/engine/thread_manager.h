@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "engine/thread.h"
@@ -29,7 +28,7 @@ public:
   // is idle.
   int dispatchTask(DownloadTask* task);
   // The worker the next dispatch goes to; null when none is idle.
-  const CThread* nextIdleThread() const { return idleThreads.empty() ? nullptr : idleThreads.back(); }
+  const CThread* nextIdleThread() const { return idleThreads_.empty() ? nullptr : idleThreads_.back(); }
   // Hands a run of consecutive tasks to an idle worker, as dispatchTask
   // does with one; 0 when no worker is idle or the run is empty.
   int dispatchRun(std::vector<DownloadTask*> tasks);
@@ -47,16 +46,16 @@ public:
   std::vector<CThread*> collectIdleThreads();
   // Tells every idle worker to leave its loop.
   void stopIdleThreads();
-  bool hasBusyThread() const { return !busyThreads.empty(); }
-  bool hasIdleThread() const { return !idleThreads.empty(); }
+  bool hasBusyThread() const { return !busyThreads_.empty(); }
+  bool hasIdleThread() const { return !idleThreads_.empty(); }
 
   // Waits until a worker ends an attempt or wakeControl is called, at most
   // ms on the engine's clock; true if woken.
   bool waitForActivity(uint32_t ms);
   // Ends a waitForActivity now (or the next one, if none is waiting).
-  void wakeControl() { activity.signal(); }
+  void wakeControl() { activity_.signal(); }
 
-  size_t workerCount() const { return workers.size(); }
+  size_t workerCount() const { return workers_.size(); }
   size_t exitedWorkerCount() const;
 
 protected:
@@ -66,15 +65,15 @@ protected:
   // members (which the workers use) go.
   void joinWorkers();
 
-  std::vector<CThread*> idleThreads;
-  std::vector<CThread*> busyThreads;
+  std::vector<CThread*> idleThreads_;
+  std::vector<CThread*> busyThreads_;
   // "mutex_for_downloadthread": one lock for every pool of the process.
-  std::mutex* writeLock;
+  zk::platform::Mutex* writeLock_;
   // Signalled by every worker whose attempt has ended.
-  zk::platform::AutoResetEvent activity;
+  zk::platform::AutoResetEvent activity_;
 
 private:
-  std::vector<std::unique_ptr<CThread>> workers;
+  std::vector<std::unique_ptr<CThread>> workers_;
 };
 
 } // namespace zk::engine

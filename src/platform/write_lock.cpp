@@ -2,8 +2,8 @@
 
 namespace zk::platform {
 
-std::mutex& downloadWriteLock() {
-  static std::mutex lock;
+Mutex& downloadWriteLock() {
+  static Mutex lock;
   return lock;
 }
 

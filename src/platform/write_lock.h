@@ -3,10 +3,10 @@
 // happens under this one lock, whichever download it belongs to.
 #pragma once
 
-#include <mutex>
+#include "platform/mutex.h"
 
 namespace zk::platform {
 
-std::mutex& downloadWriteLock();
+Mutex& downloadWriteLock();
 
 } // namespace zk::platform

@@ -96,7 +96,7 @@ protected:
   const std::string source = content(3 * SEGMENT_SIZE);
   std::string path;
   TargetFile file;
-  std::mutex lock;
+  zk::platform::Mutex lock;
   DownloadTask task;
   SegmentRun run;
   SegmentWriter writer;

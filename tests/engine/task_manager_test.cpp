@@ -17,8 +17,8 @@ std::unique_ptr<DownloadTask> makeTask(int id, int32_t status = TASK_WAITING) {
 
 class Table : public CTaskManager {
 public:
-  size_t waiting() const { return waitingTasks.size(); }
-  size_t active() const { return activeTasks.size(); }
+  size_t waiting() const { return waitingTasks_.size(); }
+  size_t active() const { return activeTasks_.size(); }
 };
 
 TEST(TaskManager, HandsOutFromTheBackAndRequeuesTriedTasks) {

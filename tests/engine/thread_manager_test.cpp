@@ -33,7 +33,8 @@ private:
 
 class HeldWorker final : public CThread {
 public:
-  HeldWorker(std::mutex* lock, zk::platform::AutoResetEvent* ended, Gate* gate) : CThread(lock, ended), gate_(gate) {}
+  HeldWorker(zk::platform::Mutex* lock, zk::platform::AutoResetEvent* ended, Gate* gate)
+      : CThread(lock, ended), gate_(gate) {}
   ~HeldWorker() override { join(); }
   int run() override {
     gate_->wait();
@@ -52,7 +53,7 @@ public:
     joinWorkers();
   }
   int createThreads(int n) override {
-    for (int i = 0; i < n; ++i) addWorker(std::make_unique<HeldWorker>(writeLock, &activity, gate_));
+    for (int i = 0; i < n; ++i) addWorker(std::make_unique<HeldWorker>(writeLock_, &activity_, gate_));
     return n;
   }
 
