@@ -112,7 +112,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
     }
     if (sample.downloadedSize >= lastSize) {
       // Growth of less than 1 KiB/s counts as none (stall_watch.h).
-      const int32_t sinceProgress = watch.sample(sample.downloadedSize, sample.tick);
+      const int32_t sinceProgress = watch.sample(sample.writtenSize, sample.tick);
       if (sinceProgress >= kNoSpeedEventMs && !stallReported) {
         events.postEvent(report::events::kInfo00, report::events::kNoDownloadSpeed, "");
         stallReported = true;

@@ -1,6 +1,7 @@
-// What the stall watchdog counts as progress: the downloaded byte count
-// grew, and by at least kLeastBytesPerSecond on average since the last
-// progress. A trickle (a server that sends a hundred bytes a second per
+// What the stall watchdog counts as progress: the bytes written into the
+// file grew, and by at least kLeastBytesPerSecond on average since the last
+// progress. (The written count, not the downloaded size with its one byte
+// per started segment, so that what it says came is what came.) A trickle (a server that sends a hundred bytes a second per
 // connection) therefore counts as no progress at all, and the watchdog ends
 // it as it ends a download that gets nothing, instead of letting it run for
 // hours.
