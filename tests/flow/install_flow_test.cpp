@@ -265,7 +265,7 @@ TEST_F(InstallFlow, ASetupProgramThatFailsIsToldAndLeavesTheFailedFinishPage) {
   expectFailedEnd({14});
   const std::string log = diagnosticLog();
   EXPECT_NE(log.find(" [Error]: the setup program failed: exit 1\n"), std::string::npos) << log;
-  EXPECT_EQ(window_->installResult(), -1);
+  EXPECT_EQ(window_->installOutcome(), zk::installer::InstallOutcome::setupFailed);
   EXPECT_EQ(events_.only({"InstallFailed", "InstallFinish001", "InstalllProgramTime"}),
             std::vector<std::string>{"DownloaderInfo/InstallFailed/exit 1"});
   EXPECT_FALSE(productInstalled());
