@@ -53,11 +53,8 @@ const OutcomeReport* firstOutcomeWithBox(ui::MessageKind kind) {
   return nullptr;
 }
 
-std::optional<InstallOutcome> outcomeOfFailureLabel(std::string_view label) {
-  for (const OutcomeReport& report : kReports) {
-    if (std::string_view(report.action) == ev::kDownloaderFailed && report.label == label) return report.outcome;
-  }
-  return std::nullopt;
+UnattendedExit unattendedExitOf(InstallOutcome outcome) {
+  return outcome == InstallOutcome::installed ? UnattendedExit::installed : outcomeReport(outcome)->exit;
 }
 
 } // namespace zk::installer

@@ -8,9 +8,6 @@
 // Threads: constant table and pure functions, any thread.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 #include "installer/unattended_exit.h"
 #include "ui/message_kind.h"
 
@@ -47,14 +44,15 @@ struct OutcomeReport {
 };
 
 // The report of outcome; null for installed, which reports no failure.
+// Every other outcome has one.
 const OutcomeReport* outcomeReport(InstallOutcome outcome);
 
 // The first failure (in the order of InstallOutcome) whose box is of kind;
 // null when none raises it.
 const OutcomeReport* firstOutcomeWithBox(ui::MessageKind kind);
 
-// The failure whose "DownloaderFailed" event carries label ("-1".."-8",
-// "Unknown", "SetupRunning"); nullopt for any other label.
-std::optional<InstallOutcome> outcomeOfFailureLabel(std::string_view label);
+// The unattended run's exit code when the installation ends so: installed
+// for installed, else the code its report gives.
+UnattendedExit unattendedExitOf(InstallOutcome outcome);
 
 } // namespace zk::installer

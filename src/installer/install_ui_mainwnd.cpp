@@ -394,10 +394,10 @@ int InstallUIMainWnd::InstallThreadFunc(InstallUIMainWnd* window) {
   window->installRunning_ = true;
   window->installFlow_->setWaitForEarlierSetup(window->waitForEarlierSetup_);
   const InstallOutcome outcome = window->installFlow_->run(window->thankYouLanguage_, window->host().package());
-  const int result = outcome == InstallOutcome::installed ? 0 : -1;
-  window->installResult_ = result;
+  window->installOutcome_ = outcome;
+  window->installReturned_ = true;
   window->installRunning_ = false;
-  return result;
+  return outcome == InstallOutcome::installed ? 0 : -1;
 }
 
 std::string InstallUIMainWnd::getAnnouncedUrl() { return sourceSelection_->getAnnouncedUrl(); }

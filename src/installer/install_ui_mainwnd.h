@@ -147,9 +147,11 @@ public:
   int closeKind() const { return closeKind_.load(); }
   // True from the start of the installation thread until it returns.
   bool installRunning() const { return installRunning_.load(); }
-  // What the installation thread returned (0 installed, -1 failed); 1 until
-  // it has returned.
-  int installResult() const { return installResult_.load(); }
+  // How the installation thread's flow ended; none until it has returned.
+  std::optional<InstallOutcome> installOutcome() const {
+    if (!installReturned_.load()) return std::nullopt;
+    return installOutcome_.load();
+  }
   void setCloseKind(int kind) { closeKind_ = kind; }
   // An index outside 0..7 opens no thank-you page at the end (a run
   // without a user). Set before the installation starts.
@@ -205,7 +207,8 @@ private:
   std::atomic<int> languageIndex_{0};
   std::atomic<int> closeKind_{2};
   std::atomic<bool> installRunning_{false};
-  std::atomic<int> installResult_{1};
+  std::atomic<InstallOutcome> installOutcome_{InstallOutcome::installed}; // stored before installReturned_
+  std::atomic<bool> installReturned_{false};
   unsigned slidePeriod_ = 3000;
   std::string installSubfolder_;
   int thankYouLanguage_ = 0;

@@ -54,12 +54,7 @@ std::string_view unattendedExitMeaning(UnattendedExit code) {
   return found != kExits.end() ? found->meaning : std::string_view();
 }
 
-std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::string_view failureLabel) {
-  if (!failureLabel.empty()) {
-    const std::optional<InstallOutcome> outcome = outcomeOfFailureLabel(failureLabel);
-    if (!outcome) return std::nullopt;
-    return outcomeReport(*outcome)->exit;
-  }
+std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind) {
   // The host checks' boxes come before any installation.
   switch (kind) {
   case ui::MessageKind::productRunning: return UnattendedExit::productRunning;
@@ -67,8 +62,8 @@ std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::strin
   case ui::MessageKind::diskSpaceLow: return UnattendedExit::diskSpaceLow;
   default: break;
   }
-  // A box of the installation without its event (the address trial's) is
-  // told as the first failure that raises it.
+  // A box of the installation without a failure of its own (the address
+  // trial's) is told as the first failure that raises it.
   if (const OutcomeReport* report = firstOutcomeWithBox(kind)) return report->exit;
   return std::nullopt;
 }

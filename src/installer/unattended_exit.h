@@ -1,6 +1,6 @@
 // The exit codes of an unattended run, one per way it can end, with the
 // sentence that --help and the run's last line give for each, and the code
-// of each failure the installation tells its user about in a message box.
+// of each failure told by a message box of its own.
 //
 // Threads: constant tables and pure functions, any thread.
 #pragma once
@@ -44,11 +44,11 @@ std::span<const platform::UsageExitCode> unattendedExitTable();
 // The meaning of code; empty for a number outside the table.
 std::string_view unattendedExitMeaning(UnattendedExit code);
 
-// The code of a failure the installation shows in a message box: its
-// "DownloaderFailed" label decides when it has one ("-1" to "-8",
-// "Unknown", "SetupRunning"), else the box's kind; both as the outcome
-// table (install_outcome.h) gives them. nullopt for a box that reports no
-// failure (the close question, an unknown kind or label).
-std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind, std::string_view failureLabel);
+// The code of a failure told by a box that no failed installation raised
+// (unattendedExitOf in install_outcome.h gives the installation's own): a
+// host check's by its kind, any other (the address trial's) as the first
+// failure of the outcome table that raises it. nullopt for a box that
+// reports no failure (the close question, an unknown kind).
+std::optional<UnattendedExit> exitForMessageBox(ui::MessageKind kind);
 
 } // namespace zk::installer

@@ -153,17 +153,20 @@ void UnattendedInstall::tick() {
   }
   if (running) return;
 
-  std::optional<UnattendedExit> failure;
+  std::optional<UnattendedExit> boxFailure;
   {
     std::lock_guard lock(mutex_);
-    failure = failure_;
+    boxFailure = boxFailure_;
   }
+  // A box of its own decides (a host check refused, or the address trial's
+  // box ended the run before the installation told its failure); else the
+  // installation's outcome does; a run whose installation never started
+  // could not start.
   UnattendedExit code = UnattendedExit::notStarted;
-  if (failure) {
-    code = *failure;
-  } else if (window_->closeKind() == 1) {
-    // Only the setup program's own failure ends without a box.
-    code = window_->installResult() == 0 ? UnattendedExit::installed : UnattendedExit::setupFailed;
+  if (boxFailure) {
+    code = *boxFailure;
+  } else if (const std::optional<InstallOutcome> outcome = window_->installOutcome()) {
+    code = unattendedExitOf(*outcome);
   }
   host_->quit(static_cast<int>(code));
 }
@@ -211,9 +214,8 @@ void UnattendedInstall::installFailing(InstallOutcome outcome) {
 
 void UnattendedInstall::messageBoxRaised(ui::MessageKind kind, const std::string& detail) {
   std::lock_guard lock(mutex_);
-  // The failure of the installation that raises this box, told by its
-  // "DownloaderFailed" label; a box of its own (a host check's, the address
-  // trial's) has none and is told by its kind.
+  // The failure of the installation that raises this box, if it is one; a
+  // box of its own (a host check's, the address trial's) has none.
   const std::optional<InstallOutcome> failing = std::exchange(failing_, std::nullopt);
   const OutcomeReport* told = failing ? outcomeReport(*failing) : nullptr;
   const std::string label = told != nullptr && std::string_view(told->action) == report::events::kDownloaderFailed
@@ -225,7 +227,12 @@ void UnattendedInstall::messageBoxRaised(ui::MessageKind kind, const std::string
   const bool download = kind == ui::MessageKind::downloadInterrupted || kind == ui::MessageKind::noDownloadAddress ||
                         kind == ui::MessageKind::serverFileUnusable;
   downloadDetail_ = download ? detail : std::string();
-  if (const auto code = exitForMessageBox(kind, label)) failure_ = code;
+  // The installation's own failure is told by the outcome it returns.
+  if (failing) {
+    boxFailure_.reset();
+  } else if (const auto code = exitForMessageBox(kind)) {
+    boxFailure_ = code;
+  }
   endingBoxRaised_ = ui::answerAction(kind, ui::MessageButton::close) == ui::MessageAction::endProcess;
 }
 

@@ -7,17 +7,20 @@
 // give come from the command line: the language is chosen in the list, the
 // folder typed into the path field; nothing is asked.
 //
-// How the run learns its end: every message box the controller raises is
-// reported to it before it shows (InstallUIMainWnd::setMessageBoxObserver),
-// and the installation tells it its failure before it reports it
-// (setFailureObserver), so that it knows which failure raises the box. The
-// outcome table (install_outcome.h) gives the failure's exit code; a box
-// that no failure of the installation raises gives it by its kind
-// (unattended_exit.h). The box itself is then closed the way a window
-// manager closes it, which takes none of its answers (the boxes of the
-// download failures end the process with 0 on any answer). The run ends
-// once the installation thread has returned, or at once when a host check
-// refused. No thank-you page is opened.
+// How the run learns its end: the installation's outcome
+// (InstallUIMainWnd::installOutcome) gives the exit code through the
+// outcome table (install_outcome.h). Every message box the controller
+// raises is reported to it before it shows (setMessageBoxObserver), and the
+// installation tells it its failure before it reports it
+// (setFailureObserver), so that it knows which boxes are the
+// installation's; a box of its own (a host check's, the address trial's)
+// gives the code by its kind instead (unattended_exit.h). The box itself is
+// then closed the way a window manager closes it, which takes none of its
+// answers (the boxes of the download failures end the process with 0 on
+// any answer, so in the window nothing after such a box is seen, and
+// nothing after it changes the code here). The run ends once the
+// installation thread has returned, or at once when a host check refused.
+// No thank-you page is opened.
 //
 // Output: the progress on a copy of the terminal (terminal_progress.h),
 // the last line naming the product and folder on success; on failure a
@@ -100,9 +103,9 @@ private:
   bool started_ = false;   // main thread: StartInstall has returned
   bool announced_ = false; // main thread: the folder line is written
 
-  std::mutex mutex_;                      // guards the fields below
-  std::optional<InstallOutcome> failing_; // the installation's failure not yet matched with its box
-  std::optional<UnattendedExit> failure_;
+  std::mutex mutex_;                         // guards the fields below
+  std::optional<InstallOutcome> failing_;    // the installation's failure not yet matched with its box
+  std::optional<UnattendedExit> boxFailure_; // told by the last box of its own
   // A box was raised whose every answer ends the process: in the window the
   // run ends there, so no later box changes the exit code or the text told.
   bool endingBoxRaised_ = false;

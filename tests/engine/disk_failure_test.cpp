@@ -66,6 +66,38 @@ TEST(DiskFailure, ARefusedWriteStopsTheDownloadAndTheNextRunResumes) {
   }
 }
 
+// Bytes gathered for a segment are written when its answer ends. When the
+// disk takes only part of them there, the line says how many arrived and
+// how many of them were written.
+TEST(DiskFailure, AWriteRefusedAtTheEndOfAnAnswerSaysHowMuchOfItWasWritten) {
+  zk::test::TempDir out;
+  // One segment, whose answer is cut after fewer bytes than are gathered
+  // before a write; the disk takes the first 40000 of them.
+  zk::test::FaultPlan cut;
+  cut.cutAfterBytes = 60000;
+  cut.cutOnce = true;
+  zk::test::FaultServer server(zk::test::randomBytes(kMiB, 5), cut);
+  const std::string target = out.file("f.bin");
+  const std::string log = out.file("fetch.log");
+  // The clock at a tenth: the gathered bytes wait a second for their write
+  // instead of a tenth, so a busy machine cannot write them before the cut.
+  const std::vector<std::string> fetch = {
+      "env", "ZK_CLOCK_SPEED=0.1", ZK_FETCH_PATH, server.url(), target, "--workers", "1", "--log", log};
+  int result = -1;
+  {
+    zk::test::FileSizeLimit limit(40000);
+    ASSERT_TRUE(limit.set());
+    result = zk::test::runProgram(fetch, out.file("output.txt"));
+  }
+  EXPECT_EQ(result, 7) << zk::test::readFile(out.file("output.txt"));
+  const std::string text = zk::test::readFile(log);
+  EXPECT_NE(text.find(" Thread: 1 Write Error. Task id：1 Download to:40000 Receive:60000 Write:40000 Task EndPos:" +
+                      std::to_string(kMiB) + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(zk::test::fileSize(target), 40000);
+}
+
 // A FILE that cannot be opened for writing is told as a file that cannot be
 // written (exit 7), with the reason in the log, before the server is asked
 // for anything: never as a server that failed.

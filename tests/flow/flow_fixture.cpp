@@ -20,6 +20,23 @@ void RecordingWindow::ShowMessageBox(ui::MessageKind kind, const std::string& de
   std::lock_guard lock(mutex_);
   kinds_.push_back(static_cast<int>(kind));
   details_.push_back(detail);
+  steps_.push_back("box " + std::to_string(static_cast<int>(kind)));
+}
+
+void RecordingWindow::ShowInstallFailed() {
+  {
+    std::lock_guard lock(mutex_);
+    steps_.emplace_back("failed page");
+  }
+  InstallUIMainWnd::ShowInstallFailed();
+}
+
+void RecordingWindow::StopSlideShow() {
+  {
+    std::lock_guard lock(mutex_);
+    steps_.emplace_back("slides stopped");
+  }
+  InstallUIMainWnd::StopSlideShow();
 }
 
 void RecordingWindow::ShowProgress(float percent) {
@@ -38,6 +55,11 @@ std::vector<int> RecordingWindow::messageKinds() {
 std::vector<std::string> RecordingWindow::messageDetails() {
   std::lock_guard lock(mutex_);
   return details_;
+}
+
+std::vector<std::string> RecordingWindow::pageSteps() {
+  std::lock_guard lock(mutex_);
+  return steps_;
 }
 
 std::vector<float> RecordingWindow::progressValues() {

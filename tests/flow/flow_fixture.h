@@ -4,9 +4,9 @@
 // The clock runs twenty times faster, so the eight-second address trials and
 // the setup program's polls pass quickly.
 //
-// The window records the message boxes and progress values the installation
-// asks for (the boxes are not shown: several of them would end the process),
-// and a recording event sink takes the analytics events.
+// The window records the message boxes, progress values and page changes the
+// installation asks for (the boxes are not shown: several of them would end
+// the process), and a recording event sink takes the analytics events.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,7 +36,12 @@ class RecordingWindow final : public installer::InstallUIMainWnd {
 public:
   void ShowMessageBox(ui::MessageKind kind, const std::string& detail) override;
   void ShowProgress(float percent) override;
+  void ShowInstallFailed() override;
+  void StopSlideShow() override;
   std::vector<int> messageKinds();
+  // "box N", "failed page" and "slides stopped" (the first step of the end
+  // sequence), in the order the installation asked for them.
+  std::vector<std::string> pageSteps();
   // What each box named (empty for most kinds), in the order of the kinds.
   std::vector<std::string> messageDetails();
   std::vector<float> progressValues();
@@ -46,6 +51,7 @@ private:
   std::vector<int> kinds_;
   std::vector<std::string> details_;
   std::vector<float> progress_;
+  std::vector<std::string> steps_;
 };
 
 class RecordingEvents final : public report::EventSink {

@@ -265,11 +265,53 @@ TEST_F(InstallFlow, ASetupProgramThatFailsIsToldAndLeavesTheFailedFinishPage) {
   expectFailedEnd({14});
   const std::string log = diagnosticLog();
   EXPECT_NE(log.find(" [Error]: the setup program failed: exit 1\n"), std::string::npos) << log;
-  EXPECT_EQ(window_->installResult(), -1);
+  EXPECT_EQ(window_->installOutcome(), zk::installer::InstallOutcome::setupFailed);
   EXPECT_EQ(events_.only({"InstallFailed", "InstallFinish001", "InstalllProgramTime"}),
             std::vector<std::string>{"DownloaderInfo/InstallFailed/exit 1"});
   EXPECT_FALSE(productInstalled());
   EXPECT_EQ(openedPages(), "");
+}
+
+// Each failure shows its box and the failed page in its own order, both
+// before the end sequence: a download or check failure answers the user
+// first (several of its answers end the process there, on the running
+// page), the setup program's failures turn the page to failed under their
+// box.
+TEST_F(InstallFlow, EachFailureShowsItsBoxAndTheFailedPageInItsOwnOrder) {
+  using Steps = std::vector<std::string>;
+  const struct {
+    const char* what;
+    const char* setupMode; // of zk-fake-setup; empty: it installs
+    bool wrongDigest;
+    bool unreachable;
+    Steps steps;
+  } cases[] = {
+      {"the setup program's time-out", "hang", false, false, {"failed page", "box 6", "slides stopped"}},
+      {"the setup program's failure", "fail", false, false, {"failed page", "box 14", "slides stopped"}},
+      {"a digest mismatch", "", true, false, {"box 7", "failed page", "slides stopped"}},
+      {"a download that cannot start", "", false, true, {"box 8", "failed page", "slides stopped"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Product product = servedProduct();
+    if (c.wrongDigest) product.md5 = std::string(32, '0');
+    if (c.unreachable) product.downloadUrl = zk::test::unreachableUrl("/LumivoSetup.exe");
+    {
+      zk::test::ScopedEnv mode("ZK_FAKE_SETUP_MODE", c.setupMode);
+      mode.set("ZK_FAKE_SETUP_HANG_SECONDS", "120");
+      openWindow(product);
+      EXPECT_EQ(runInstallation(), -1);
+    }
+    EXPECT_EQ(window_->pageSteps(), c.steps);
+    expectFinishPage(false);
+
+    // The setup program left running after the time-out is ended here.
+    const std::string pidText = readFile(window_->GetInstallDir() + "/zk-fake-setup.pid");
+    if (!pidText.empty()) ::kill(std::stoi(pidText), SIGKILL);
+    window_.reset();
+    std::filesystem::remove_all(dir_.file("programs"));
+    events_.clear();
+  }
 }
 
 // The installer was ended while its setup program ran, which still runs from

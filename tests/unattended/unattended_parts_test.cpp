@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/install_outcome.h"
 #include "installer/terminal_progress.h"
 #include "installer/unattended_exit.h"
 #include "platform/console.h"
@@ -71,41 +72,54 @@ TEST(UnattendedArguments, OtherCommandLinesStartTheWindow) {
   }
 }
 
-// What TerminalProgress writes for the percents, one after the other.
-// The failure's label decides where it has one, else the box's kind; every
-// code has its own meaning, in ascending order.
-TEST(UnattendedExit, EachBoxEndsWithItsOwnCode) {
+// The installation's outcome decides where it failed, else the kind of a
+// box of its own; every code has its own meaning, in ascending order.
+TEST(UnattendedExit, EachFailureEndsWithItsOwnCode) {
+  using zk::installer::InstallOutcome;
   using zk::installer::UnattendedExit;
   using zk::ui::MessageKind;
   const struct {
-    MessageKind kind;
-    const char* label;
-    std::optional<UnattendedExit> code;
-  } cases[] = {
-      {MessageKind::noDownloadAddress, "-1", UnattendedExit::noDownload},
-      {MessageKind::networkDisconnected, "-2", UnattendedExit::networkLost},
-      {MessageKind::downloadInterrupted, "-3", UnattendedExit::downloadStalled},
-      {MessageKind::downloadInterrupted, "-4", UnattendedExit::tooManyRequests},
-      {MessageKind::md5Mismatch, "-5", UnattendedExit::md5Mismatch},
-      {MessageKind::diskWriteFailed, "-6", UnattendedExit::diskWriteFailed},
-      {MessageKind::serverFileUnusable, "-7", UnattendedExit::emptyServerFile},
-      {MessageKind::serverFileUnusable, "-8", UnattendedExit::serverSizesDisagree},
-      {MessageKind::workFolderUnusable, "Unknown", UnattendedExit::workFolderFailed},
-      {MessageKind::setupStillRunning, "SetupRunning", UnattendedExit::setupStillRunning},
-      {MessageKind::setupStillRunning, "", UnattendedExit::setupStillRunning},
-      // The address trial's disk box comes without a label.
-      {MessageKind::diskWriteFailed, "", UnattendedExit::diskWriteFailed},
-      {MessageKind::noDownloadAddress, "", UnattendedExit::noDownload},
-      {MessageKind::installTimedOut, "", UnattendedExit::setupTimedOut},
-      {MessageKind::setupFailed, "", UnattendedExit::setupFailed},
-      {MessageKind::productRunning, "", UnattendedExit::productRunning},
-      {MessageKind::installFolderInvalid, "", UnattendedExit::installFolderUnusable},
-      {MessageKind::diskSpaceLow, "", UnattendedExit::diskSpaceLow},
-      {MessageKind::cancelInstall, "", std::nullopt},
-      {MessageKind::noDownloadAddress, "-9", std::nullopt},
+    InstallOutcome outcome;
+    UnattendedExit code;
+  } outcomes[] = {
+      {InstallOutcome::installed, UnattendedExit::installed},
+      {InstallOutcome::workFolderUnusable, UnattendedExit::workFolderFailed},
+      {InstallOutcome::setupStillRunning, UnattendedExit::setupStillRunning},
+      {InstallOutcome::noDownload, UnattendedExit::noDownload},
+      {InstallOutcome::networkLost, UnattendedExit::networkLost},
+      {InstallOutcome::downloadStalled, UnattendedExit::downloadStalled},
+      {InstallOutcome::tooManyRequests, UnattendedExit::tooManyRequests},
+      {InstallOutcome::md5Mismatch, UnattendedExit::md5Mismatch},
+      {InstallOutcome::diskWriteFailed, UnattendedExit::diskWriteFailed},
+      {InstallOutcome::emptyServerFile, UnattendedExit::emptyServerFile},
+      {InstallOutcome::sizesDisagree, UnattendedExit::serverSizesDisagree},
+      {InstallOutcome::setupTimedOut, UnattendedExit::setupTimedOut},
+      {InstallOutcome::setupFailed, UnattendedExit::setupFailed},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(zk::installer::exitForMessageBox(c.kind, c.label), c.code) << static_cast<int>(c.kind) << " " << c.label;
+  for (const auto& c : outcomes) {
+    EXPECT_EQ(zk::installer::unattendedExitOf(c.outcome), c.code) << static_cast<int>(c.outcome);
+  }
+  const struct {
+    MessageKind kind;
+    std::optional<UnattendedExit> code;
+  } boxes[] = {
+      // The address trial's boxes.
+      {MessageKind::diskWriteFailed, UnattendedExit::diskWriteFailed},
+      {MessageKind::noDownloadAddress, UnattendedExit::noDownload},
+      // The host checks'.
+      {MessageKind::productRunning, UnattendedExit::productRunning},
+      {MessageKind::installFolderInvalid, UnattendedExit::installFolderUnusable},
+      {MessageKind::diskSpaceLow, UnattendedExit::diskSpaceLow},
+      // A kind that several failures raise is told as the first of them.
+      {MessageKind::downloadInterrupted, UnattendedExit::downloadStalled},
+      {MessageKind::serverFileUnusable, UnattendedExit::emptyServerFile},
+      {MessageKind::setupStillRunning, UnattendedExit::setupStillRunning},
+      {MessageKind::installTimedOut, UnattendedExit::setupTimedOut},
+      {MessageKind::setupFailed, UnattendedExit::setupFailed},
+      {MessageKind::cancelInstall, std::nullopt},
+  };
+  for (const auto& c : boxes) {
+    EXPECT_EQ(zk::installer::exitForMessageBox(c.kind), c.code) << static_cast<int>(c.kind);
   }
   EXPECT_EQ(static_cast<int>(UnattendedExit::setupStillRunning), 19);
   const auto table = zk::installer::unattendedExitTable();
@@ -120,6 +134,7 @@ TEST(UnattendedExit, EachBoxEndsWithItsOwnCode) {
             std::string::npos);
 }
 
+// What TerminalProgress writes for the percents, one after the other.
 std::string shown(bool terminal, const std::vector<int>& percents) {
   char* buffer = nullptr;
   size_t size = 0;
