@@ -19,7 +19,10 @@
 # ZK_LINK_CLI_ADDR, ZK_LINK_EMULATOR_PID and ZK_LINK_CC_USED (the congestion
 # control in effect). Settings: ZK_LINK_DELAY_MS (default 40), ZK_LINK_MBIT
 # (200), ZK_LINK_QUEUE_MS (50), ZK_LINK_CC (default: the host's), ZK_LINK_RT
-# (1: the emulator runs at real-time priority, chrt -f 10).
+# (1: the emulator runs at real-time priority, chrt -f 10), ZK_LINK_LOSS_PERMILLE
+# (default 0: random loss of that many packets in 1000, each way).
+#
+# zk_link_loss_report prints how many packets the random loss dropped.
 
 ZK_LINK_SRV_ADDR=10.77.0.1
 ZK_LINK_CLI_ADDR=10.77.0.2
@@ -60,6 +63,20 @@ zk_link_up() {
     done
   fi
   ZK_LINK_CC_USED=$(ip netns exec "$ZK_LINK_NS_SRV" sysctl -n net.ipv4.tcp_congestion_control)
+  # Random loss each way: every namespace drops that share of the packets
+  # that arrive on its end of the link, whatever the emulator's queue does.
+  if [ "${ZK_LINK_LOSS_PERMILLE:-0}" != 0 ]; then
+    for ns in "$ZK_LINK_NS_SRV" "$ZK_LINK_NS_CLI"; do
+      ip netns exec "$ns" nft -f - <<EOF || return 1
+table inet zk_link_loss {
+  chain input {
+    type filter hook input priority 0; policy accept;
+    iifname "zkl0" numgen random mod 1000 < ${ZK_LINK_LOSS_PERMILLE} counter drop
+  }
+}
+EOF
+    done
+  fi
 
   # The emulator runs at a real-time priority, so that other work on the
   # machine delays the clients and the server but not the link's own timing
@@ -82,6 +99,16 @@ zk_link_up() {
     return 1
   fi
   export ZK_LINK_NS_SRV ZK_LINK_NS_CLI ZK_LINK_CC_USED
+}
+
+zk_link_loss_report() {
+  local ns
+  [ "${ZK_LINK_LOSS_PERMILLE:-0}" != 0 ] || return 0
+  for ns in "$ZK_LINK_NS_SRV" "$ZK_LINK_NS_CLI"; do
+    ip netns exec "$ns" nft list table inet zk_link_loss 2>/dev/null |
+      awk -v ns="$ns" -v p="$ZK_LINK_LOSS_PERMILLE" '/counter/ { for (i = 1; i < NF; i++) if ($i == "packets") n = $(i + 1) }
+        END { printf "link loss: %s dropped %d arriving packets (%s in 1000 at random)\n", ns, n, p }'
+  done
 }
 
 zk_link_down() {

@@ -28,6 +28,8 @@
 #                     "location /slow/ { limit_rate 512k; }"
 #   ZK_NGINX_HOST     the IPv4 address to listen on, named in the certificate
 #                     and the URL (default 127.0.0.1)
+#   ZK_NGINX_HTTP2    set (to anything): an https server offers HTTP/2 as well
+#                     (listen ... ssl http2); clients without it keep HTTP/1.1
 #   ZK_NGINX_NETNS    a network namespace (ip netns) to run nginx in; the free
 #                     port is looked up and the readiness check made inside it
 #                     too. Default: none, the caller's namespace
@@ -106,7 +108,7 @@ zk_nginx_write_conf() {
   local host=${ZK_NGINX_HOST:-127.0.0.1}
   local listen="listen $host:$port;" tls=""
   if [ "$scheme" = https ]; then
-    listen="listen $host:$port ssl;"
+    listen="listen $host:$port ssl${ZK_NGINX_HTTP2:+ http2};"
     tls="ssl_certificate $state/cert.pem;
     ssl_certificate_key $state/key.pem;"
   fi
