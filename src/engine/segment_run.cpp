@@ -43,7 +43,8 @@ std::vector<DownloadTask*> SegmentRun::takeUnstarted(size_t n) {
 }
 
 RunHistory SegmentRun::history() const {
-  return {rate_.load(), roundTripUs_.load(), lastLength_.load(), singleRate_.load() > 0, startsFast_.load()};
+  return {rate_.load(),       roundTripUs_.load(),    lastLength_.load(),  singleRate_.load() > 0,
+          startsFast_.load(), longerKeepPace_.load(), doubtsLonger_.load()};
 }
 
 std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs, int64_t roundTripUs) {
@@ -66,8 +67,11 @@ std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs,
     // what one request gives.
     if (length_ == 1 && runs_ > 0) singleRate_ = rate;
     const int64_t single = singleRate_.load();
-    if (length_ > 1 && single > 0 && rate < kSlowRate && static_cast<double>(rate) < kSlowerShare * single) {
-      startsFast_ = true;
+    if (length_ > 1 && single > 0) {
+      const bool slower = rate < kSlowRate && static_cast<double>(rate) < kSlowerShare * single;
+      if (slower && doubtsLonger_.load()) startsFast_ = true;
+      doubtsLonger_ = slower;
+      if (!slower) longerKeepPace_ = true;
     }
   }
   ++runs_;
