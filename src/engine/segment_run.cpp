@@ -65,12 +65,21 @@ std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs,
     rate_ = rate;
     // The first run also paid for the connection; later single tasks tell
     // what one request gives.
-    if (length_ == 1 && runs_ > 0) singleRate_ = rate;
+    if (length_ == 1 && runs_ > 0) {
+      // The single task after a longer run that came slower: came it clearly
+      // faster again, the length of the request made the difference; came it
+      // as slow, the connection itself was slow for a while.
+      if (doubtsLonger_.load() && static_cast<double>(doubtedRate_) < kSlowerShare * static_cast<double>(rate)) {
+        startsFast_ = true;
+      }
+      doubtsLonger_ = false;
+      singleRate_ = rate;
+    }
     const int64_t single = singleRate_.load();
     if (length_ > 1 && single > 0) {
       const bool slower = rate < kSlowRate && static_cast<double>(rate) < kSlowerShare * single;
-      if (slower && doubtsLonger_.load()) startsFast_ = true;
       doubtsLonger_ = slower;
+      doubtedRate_ = rate;
       if (!slower) longerKeepPace_ = true;
     }
   }

@@ -72,8 +72,9 @@ public:
   // connection in use already, so that there is a rate to compare longer
   // runs with; whether a longer run came as fast as single tasks; and
   // whether the last longer run came clearly slower than a single task did,
-  // and slow in itself: once two longer runs in a row did, each new request
-  // starts fast, and it stays so for the download.
+  // and slow in itself. The single task that follows such a run settles it:
+  // if it comes clearly faster than that run, each new request starts fast,
+  // and it stays so for the download.
   RunHistory history() const;
   // The last task the last finished run held; null before any.
   const DownloadTask* lastHeld() const { return lastHeld_.load(); }
@@ -115,6 +116,7 @@ private:
   std::atomic<bool> startsFast_{false};
   std::atomic<bool> longerKeepPace_{false};
   std::atomic<bool> doubtsLonger_{false};
+  int64_t doubtedRate_ = 0; // the rate of the last longer run (the worker's side only)
   std::atomic<const DownloadTask*> lastHeld_{nullptr};
   AttemptEnd lastAttempt_ ZK_GUARDED_BY(lock_);
 };
