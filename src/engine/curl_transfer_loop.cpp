@@ -60,7 +60,8 @@ CurlTransferLoop::CurlTransferLoop() {
   ready = ready && curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this) == CURLM_OK;
   ready = ready && curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlTransferLoop::timerCallback) == CURLM_OK;
   ready = ready && curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this) == CURLM_OK;
-  // One request per connection, as separate transfers would have it.
+  // One request per connection, as separate transfers would have it, over
+  // HTTP/2 as well (the header says why).
   ready = ready && curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_NOTHING) == CURLM_OK;
   if (!ready) {
     LOG(INFO) << " Transfer loop unavailable, errno " << errno;

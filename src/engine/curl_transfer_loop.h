@@ -9,8 +9,18 @@
 // just that one, and while it is busy, packets for the other connections
 // wait in their sockets and are read in the same pass.
 //
-// Transfers are never multiplexed over one connection: every attempt has a
-// connection of its own, as with separate easy transfers.
+// Transfers are never multiplexed over one connection, not even where the
+// server speaks HTTP/2: every attempt has a connection of its own, as with
+// separate easy transfers. Ten HTTP/2 streams over one or two connections
+// were measured against ten connections of one stream each, and fewer
+// connections never won by more than the runs' spread: on loopback one
+// connection took 1.14 times as long, over an 80 ms round trip with BBR
+// senders 1.24 times (curl's one connection is as slow there) and two 1.01
+// times, over a 150 ms round trip all three came within the spread; over a
+// link that loses 0.5 % of its packets (CUBIC) two connections took 7.6
+// times as long, at 2 % loss two connections 5.6 times and one more than
+// eight, since a lost packet shrinks the window of every stream on its
+// connection.
 //
 // Threads: perform() may be called from any number of threads at once. The
 // easy handle is used only by the loop's thread from the moment it is handed

@@ -17,10 +17,19 @@
 // A worker first fetches single tasks until it knows what one gives over a
 // connection in use; then each run is at most twice as long as its last
 // one, so that it sees how the server answers longer requests before it
-// makes long ones. A server that lets the start of every answer go at once
-// and then limits its rate (nginx's limit_rate lets up to a second's worth
-// go) is fastest with a new request for every task: once a worker has seen
-// a longer run come slower than single tasks, it asks for one at a time.
+// makes long ones. Once a run of several tasks came as fast as single ones,
+// the next run has the length the rate asks for at once: over a long round
+// trip every step of doubling would cost the connection another idle wait.
+// A server that lets the start of every answer go at once and then limits
+// its rate (nginx's limit_rate lets up to a second's worth go) is fastest
+// with a new request for every task. A longer run that came slower than
+// single tasks is followed by a single task: if that one comes clearly
+// faster than the longer run did, the length of the request is what made
+// the difference, and the worker asks for one task at a time from then on;
+// if it comes as slow, the connection itself was slow for a while, and
+// longer runs go on. One slower run alone proves nothing: connections that
+// share a congested link take each other's bandwidth back and forth, and
+// one of them may slow down for a few seconds whatever it asked for.
 //
 // A run takes at most an equal share of the waiting tasks (rounded up), so
 // that the file's end does not wait on one long run while other workers are
@@ -46,6 +55,8 @@ struct RunHistory {
   size_t lastLength = 0;      // the last run's tasks
   bool knowsSingleRate = false;
   bool startsFast = false;
+  bool longerKeepPace = false; // a run of several tasks came as fast as single ones
+  bool doubtsLonger = false;   // the last run of several tasks came slower: a single one settles it
 };
 
 size_t runLength(const RunHistory& history, size_t waitingTasks, size_t workers);

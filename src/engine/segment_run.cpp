@@ -43,7 +43,8 @@ std::vector<DownloadTask*> SegmentRun::takeUnstarted(size_t n) {
 }
 
 RunHistory SegmentRun::history() const {
-  return {rate_.load(), roundTripUs_.load(), lastLength_.load(), singleRate_.load() > 0, startsFast_.load()};
+  return {rate_.load(),       roundTripUs_.load(),    lastLength_.load(),  singleRate_.load() > 0,
+          startsFast_.load(), longerKeepPace_.load(), doubtsLonger_.load()};
 }
 
 std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs, int64_t roundTripUs) {
@@ -64,10 +65,22 @@ std::vector<DownloadTask*> SegmentRun::finish(int64_t bytes, uint32_t elapsedMs,
     rate_ = rate;
     // The first run also paid for the connection; later single tasks tell
     // what one request gives.
-    if (length_ == 1 && runs_ > 0) singleRate_ = rate;
+    if (length_ == 1 && runs_ > 0) {
+      // The single task after a longer run that came slower: came it clearly
+      // faster again, the length of the request made the difference; came it
+      // as slow, the connection itself was slow for a while.
+      if (doubtsLonger_.load() && static_cast<double>(doubtedRate_) < kSlowerShare * static_cast<double>(rate)) {
+        startsFast_ = true;
+      }
+      doubtsLonger_ = false;
+      singleRate_ = rate;
+    }
     const int64_t single = singleRate_.load();
-    if (length_ > 1 && single > 0 && rate < kSlowRate && static_cast<double>(rate) < kSlowerShare * single) {
-      startsFast_ = true;
+    if (length_ > 1 && single > 0) {
+      const bool slower = rate < kSlowRate && static_cast<double>(rate) < kSlowerShare * single;
+      doubtsLonger_ = slower;
+      doubtedRate_ = rate;
+      if (!slower) longerKeepPace_ = true;
     }
   }
   ++runs_;

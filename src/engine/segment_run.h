@@ -17,7 +17,7 @@
 // the rate of the last one (its bytes over the whole attempt, the request's
 // round trip included), what its request cost the connection in idle time,
 // its length and its last task, and whether longer
-// runs came slower than single tasks. That is what a server does that
+// runs came as fast as single tasks or slower. Slower is what a server does that
 // limits each request's rate but lets its start go at once (nginx's
 // limit_rate lets up to a second's worth go): there every new request
 // starts fast again, and one task per request is fastest.
@@ -70,9 +70,11 @@ public:
   // a run that wrote something), the idle time of the last answered request
   // and the last length; whether a single task has been fetched over a
   // connection in use already, so that there is a rate to compare longer
-  // runs with; and whether a longer run came clearly slower than a single
-  // task did, and slow in itself (each new request starts fast; it stays so
-  // for the download).
+  // runs with; whether a longer run came as fast as single tasks; and
+  // whether the last longer run came clearly slower than a single task did,
+  // and slow in itself. The single task that follows such a run settles it:
+  // if it comes clearly faster than that run, each new request starts fast,
+  // and it stays so for the download.
   RunHistory history() const;
   // The last task the last finished run held; null before any.
   const DownloadTask* lastHeld() const { return lastHeld_.load(); }
@@ -112,6 +114,9 @@ private:
   std::atomic<int64_t> roundTripUs_{0};
   std::atomic<size_t> lastLength_{0};
   std::atomic<bool> startsFast_{false};
+  std::atomic<bool> longerKeepPace_{false};
+  std::atomic<bool> doubtsLonger_{false};
+  int64_t doubtedRate_ = 0; // the rate of the last longer run (the worker's side only)
   std::atomic<const DownloadTask*> lastHeld_{nullptr};
   AttemptEnd lastAttempt_ ZK_GUARDED_BY(lock_);
 };

@@ -1,8 +1,12 @@
 #include "engine/downloader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "download_run.h"
 #include "engine/libcurl_tool.h"
@@ -101,6 +105,43 @@ TEST_F(EngineDownload, AttemptsReuseWarmConnections) {
   // connection of its own; with it, about one per worker.
   EXPECT_EQ(requests, outcome.info.requestTimes + 2);
   EXPECT_LE(accepts, 16);
+}
+
+// A server that speaks HTTP/2 is asked as one that does not: every attempt
+// has a connection of its own, one stream at a time, never several streams
+// over one connection (few connections lose far more on a lossy link than
+// they gain elsewhere). The answers are paced, so that streams sharing a
+// connection would overlap by far more than the log's millisecond.
+TEST_F(EngineDownload, OverHttp2EachConnectionCarriesOneAttemptAtATime) {
+  const int64_t size = 24 * 1048576 + 99;
+  zk::test::writeRandomFile(www.file("h2.bin"), size, 31);
+  zk::test::NginxOptions options;
+  options.https = true;
+  options.http2 = true;
+  options.extraLocations = "location /paced/ { alias " + www.path() + "/; limit_rate 4m; }\n";
+  zk::test::NginxServer nginx(www.path(), options);
+  const auto outcome = [&] {
+    const zk::test::ScopedEnv trust("ZK_CA_BUNDLE", nginx.caBundlePath());
+    return runDownload(nginx.url("paced/h2.bin"), out.file("h2.bin"), 10, std::chrono::minutes(2));
+  }();
+  ASSERT_TRUE(outcome.complete);
+  EXPECT_EQ(zk::test::md5OfFile(out.file("h2.bin")), zk::test::md5OfFile(www.file("h2.bin")));
+  std::map<uint64_t, std::vector<std::pair<double, double>>> byConnection; // (start, end) of each answer
+  int ranged = 0;
+  for (const auto& record : nginx.accessLog()) {
+    EXPECT_EQ(record.protocol, "HTTP/2.0") << record.method << " " << record.range;
+    if (record.method != "GET") continue;
+    ++ranged;
+    byConnection[record.connection].emplace_back(record.endSeconds - record.seconds, record.endSeconds);
+  }
+  EXPECT_EQ(ranged, outcome.info.requestTimes);
+  EXPECT_GE(byConnection.size(), 2u); // the workers ran side by side
+  for (auto& [connection, answers] : byConnection) {
+    std::sort(answers.begin(), answers.end());
+    for (size_t i = 1; i < answers.size(); ++i) {
+      EXPECT_GE(answers[i].first, answers[i - 1].second - 0.005) << "connection " << connection << ", answer " << i;
+    }
+  }
 }
 
 // Over a link with a round trip a worker asks for runs of several segments

@@ -25,48 +25,69 @@ TEST(RunLength, FollowsTheRateWithinTheShareOfWhatIsLeft) {
       {{kLocalRate - 1, 100000, 16, true, false}, 500, kMaxRunTasks}, // a fast long link: capped
       {{MiB / 2 + MiB / 8, 500000, 16, true, false}, 500, 2},         // what 4 s carry at the rate
       {{20 * MiB, 100000, 16, true, true}, 500, 1},                   // each new request starts fast
-      {{20 * MiB, 100000, 16, true, false}, 35, 4}, // an equal share of the 35 waiting among 10 workers, rounded up
-      {{20 * MiB, 100000, 16, true, false}, 10, 1}, // no more waiting than workers
+      {{20 * MiB, 100000, 16, true, false}, 35, 4},     // an equal share of the 35 waiting among 10 workers, rounded up
+      {{20 * MiB, 100000, 16, true, false}, 10, 1},     // no more waiting than workers
+      {{2 * MiB, 80000, 2, true, false, true}, 500, 6}, // a longer run kept pace: no more doubling
+      {{MiB, 150000, 2, true, false, true}, 500, 4},    // a far link: what 4 s carry, at once
+      {{2 * MiB, 80000, 2, true, false, false, true}, 500, 1}, // a longer run came slower: a single one settles it
   };
   for (const auto& c : cases) {
     EXPECT_EQ(runLength(c.history, c.waiting, 10), c.expected)
         << c.history.bytesPerSecond << " " << c.history.roundTripUs << " " << c.history.lastLength << " "
-        << c.history.startsFast << " " << c.waiting;
+        << c.history.startsFast << " " << c.history.longerKeepPace << " " << c.history.doubtsLonger << " " << c.waiting;
   }
 }
 
-// What a worker learns from its runs: a server whose longer runs come
-// clearly slower than its single tasks (a per-request limit that lets each
-// start go at once) gets single tasks from then on; a fast one never does.
+// What a worker learns from its runs: a server whose longer run comes
+// clearly slower than its single tasks, with the single task after it
+// clearly faster again (a per-request limit that lets each start go at
+// once), gets single tasks from then on; a fast one never does, and neither
+// does one whose single task after the slower run came as slow (its
+// connection was slow for a while, as any on a congested link may be).
 TEST(RunLength, LongerRunsThatComeSlowerThanSingleTasksEndThem) {
   constexpr int64_t MiB = SEGMENT_SIZE;
   DownloadTask tasks[2];
   const struct {
     const char* what;
-    int64_t pairMs; // how long a run of two tasks took
+    uint32_t pairMs;  // how long a run of two tasks took
+    uint32_t afterMs; // how long the single task after it took, if one follows
     bool startsFast;
   } cases[] = {
-      {"as fast", 1000, false},           // 1 MiB per 500 ms, as the single tasks
-      {"a little slower", 1050, false},   //
-      {"far slower", 1600, true},         // nginx's limit_rate over a long link
-      {"far slower but fast", 15, false}, // loopback's noise
+      {"as fast", 1000, 0, false}, // 1 MiB per 500 ms, as the single tasks
+      {"a little slower", 1050, 0, false},
+      {"far slower, then fast again", 1600, 500, true}, // nginx's limit_rate over a long link
+      {"far slower, then as slow", 1600, 800, false},   // the connection slowed down
+      {"far slower but fast", 15, 0, false},            // loopback's noise
   };
   for (const auto& c : cases) {
     SegmentRun run;
-    const auto single = [&](uint32_t ms, int64_t bytes) {
-      run.assign({&tasks[0]});
-      run.finish(bytes, ms, 80000);
-    };
-    single(900, MiB); // the first request also opens the connection
-    EXPECT_FALSE(run.history().knowsSingleRate) << c.what;
     const bool fast = c.pairMs < 100;
-    single(fast ? 5 : 500, MiB);
+    const auto single = [&](uint32_t ms) {
+      run.assign({&tasks[0]});
+      run.finish(MiB, ms, 80000);
+    };
+    single(900); // the first request also opens the connection
+    EXPECT_FALSE(run.history().knowsSingleRate) << c.what;
+    single(fast ? 5 : 500);
     EXPECT_TRUE(run.history().knowsSingleRate) << c.what;
     run.assign({&tasks[0], &tasks[1]});
-    run.finish(2 * MiB, static_cast<uint32_t>(c.pairMs), 80000);
-    EXPECT_EQ(run.history().startsFast, c.startsFast) << c.what;
+    run.finish(2 * MiB, c.pairMs, 80000);
     EXPECT_EQ(run.history().lastLength, 2u) << c.what;
     EXPECT_EQ(run.lastHeld(), &tasks[1]) << c.what;
+    EXPECT_FALSE(run.history().startsFast) << c.what; // one run alone proves nothing
+    if (c.afterMs != 0) {
+      // A longer run that came slower is followed by a single task.
+      EXPECT_TRUE(run.history().doubtsLonger) << c.what;
+      EXPECT_EQ(runLength(run.history(), 500, 10), 1u) << c.what;
+      single(c.afterMs);
+      EXPECT_FALSE(run.history().doubtsLonger) << c.what;
+    }
+    EXPECT_EQ(run.history().startsFast, c.startsFast) << c.what;
+    // Over the long link the rate asks for longer runs again unless each
+    // request starts fast.
+    if (!fast) {
+      EXPECT_EQ(runLength(run.history(), 500, 10) == 1, c.startsFast) << c.what;
+    }
   }
 }
 

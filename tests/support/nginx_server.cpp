@@ -59,7 +59,8 @@ std::vector<AccessRecord> NginxServer::accessLog() const {
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
     AccessRecord record;
-    fields >> record.method >> record.path >> record.status >> record.bytesSent;
+    fields >> record.method >> record.path >> record.status >> record.bytesSent >> record.connection >>
+        record.protocol >> record.endSeconds >> record.seconds;
     std::getline(fields >> std::ws, record.range);
     records.push_back(record);
   }
@@ -90,7 +91,8 @@ void NginxServer::writeConfig() const {
          << "error_log " << dir << "/error.log info;\n"
          << "events { worker_connections 512; }\n"
             "http {\n"
-            "  log_format transfers '$request_method $uri $status $body_bytes_sent $http_range';\n"
+            "  log_format transfers '$request_method $uri $status $body_bytes_sent "
+            "$connection $server_protocol $msec $request_time $http_range';\n"
             "  access_log "
          << dir << "/access.log transfers;\n"
          << "  default_type application/octet-stream;\n"
@@ -101,7 +103,7 @@ void NginxServer::writeConfig() const {
   config << options_.httpDirectives << "\n";
   config << "  server {\n"
             "    listen 127.0.0.1:"
-         << port_ << (options_.https ? " ssl" : "") << ";\n"
+         << port_ << (options_.https ? " ssl" : "") << (options_.https && options_.http2 ? " http2" : "") << ";\n"
          << "    server_name 127.0.0.1 localhost;\n"
             "    root "
          << root_ << ";\n";

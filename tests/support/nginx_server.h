@@ -38,8 +38,12 @@ struct AccessRecord {
   std::string method;
   std::string path; // without the query
   int status = 0;
-  int64_t bytesSent = 0; // body bytes nginx sent (also of a request the client cut short)
-  std::string range;     // the Range header asked for, "-" if none
+  int64_t bytesSent = 0;   // body bytes nginx sent (also of a request the client cut short)
+  uint64_t connection = 0; // nginx's serial number of the connection that carried it
+  std::string protocol;    // "HTTP/1.1", "HTTP/2.0"
+  double endSeconds = 0;   // when the answer was done (Unix time, ms resolution)
+  double seconds = 0;      // from the request's first byte read to the answer's end
+  std::string range;       // the Range header asked for, "-" if none
 };
 
 struct NginxOptions {
@@ -51,6 +55,8 @@ struct NginxOptions {
   // Pasted into the http block as it is, before the server block, for
   // directives that belong there (limit_conn_zone, limit_req_zone).
   std::string httpDirectives{};
+  // With https: HTTP/2 is offered as well (clients without it keep HTTP/1.1).
+  bool http2 = false;
 };
 
 class NginxServer {
