@@ -110,7 +110,7 @@ CURLcode CurlTransferLoop::performTransfer(Transfer& transfer) {
   }
   wake();
   const zk::platform::MutexLock guard(lock_);
-  while (!transfer.ended) transferEnded_.wait(lock_);
+  while (!transfer.ended) transfer.endedSignal.wait(lock_);
   return transfer.result;
 }
 
@@ -168,7 +168,6 @@ bool CurlTransferLoop::takeNewTransfers() {
     incoming.swap(handedOver_);
     ending = ending_;
   }
-  bool refused = false;
   for (Transfer* transfer : incoming) {
     CURLMcode added = CURLM_OK;
     if (transfer->easy->set(CURLOPT_PRIVATE, transfer) != CURLE_OK) added = CURLM_BAD_EASY_HANDLE;
@@ -180,9 +179,7 @@ bool CurlTransferLoop::takeNewTransfers() {
     }
     LOG(INFO) << " Transfer not started: " << curl_multi_strerror(added);
     handBack(*transfer, CURLE_FAILED_INIT);
-    refused = true;
   }
-  if (refused) transferEnded_.notifyAll();
   return !(ending && running_.empty());
 }
 
@@ -202,7 +199,6 @@ void CurlTransferLoop::onReadySocket(int fd, uint32_t events) {
 }
 
 void CurlTransferLoop::endFinishedTransfers() {
-  bool ended = false;
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -215,15 +211,12 @@ void CurlTransferLoop::endFinishedTransfers() {
     forget(transfer);
     limited_.erase(std::remove(limited_.begin(), limited_.end(), transfer), limited_.end());
     handBack(*transfer, result);
-    ended = true;
   }
-  if (ended) transferEnded_.notifyAll();
 }
 
 void CurlTransferLoop::endOverdueTransfers() {
   if (limited_.empty()) return;
   const auto now = std::chrono::steady_clock::now();
-  bool ended = false;
   for (auto it = limited_.begin(); it != limited_.end();) {
     Transfer* transfer = *it;
     if (now < *transfer->deadline) {
@@ -241,9 +234,7 @@ void CurlTransferLoop::endOverdueTransfers() {
     forget(transfer);
     it = limited_.erase(it);
     handBack(*transfer, CURLE_OPERATION_TIMEDOUT);
-    ended = true;
   }
-  if (ended) transferEnded_.notifyAll();
 }
 
 void CurlTransferLoop::measureRate() {
@@ -272,6 +263,9 @@ void CurlTransferLoop::handBack(Transfer& transfer, CURLcode result) {
   const zk::platform::MutexLock guard(lock_);
   transfer.result = result;
   transfer.ended = true;
+  // Under the lock: the caller cannot see the end, return and take the
+  // transfer (and its signal) away before the notify is done.
+  transfer.endedSignal.notifyOne();
 }
 
 int CurlTransferLoop::waitMs() const {

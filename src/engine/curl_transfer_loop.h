@@ -65,6 +65,9 @@ private:
     zk::net::Easy* easy;
     CURLcode result = CURLE_OK;
     bool ended = false;
+    // Wakes this transfer's caller alone, not every caller waiting on the
+    // loop: a thousand transfers of 1 MiB would wake ten threads each.
+    zk::platform::CondVar endedSignal{};
     std::optional<std::chrono::steady_clock::time_point> deadline{};
     std::function<bool()> outlasts{};
     int64_t counted = 0; // body bytes received as of the last measureRate
@@ -92,7 +95,7 @@ private:
   void measureRate();
   // Takes a transfer whose handle has left the multi handle off the list.
   void forget(Transfer* transfer);
-  // Gives one transfer its result; its caller is woken by the next notify.
+  // Gives one transfer its result and wakes its caller.
   void handBack(Transfer& transfer, CURLcode result);
   int waitMs() const;
 
@@ -106,7 +109,6 @@ private:
   zk::platform::UniqueFd wake_; // eventfd that perform() and the destructor signal
 
   zk::platform::Mutex lock_;
-  zk::platform::CondVar transferEnded_;
   std::vector<Transfer*> handedOver_ ZK_GUARDED_BY(lock_);
   bool ending_ ZK_GUARDED_BY(lock_) = false;
 
