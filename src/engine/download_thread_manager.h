@@ -5,10 +5,10 @@
 // each with caches of its own (connections are not shared across threads
 // that run transfers at the same time). One loop reads and writes every byte
 // of the download on one thread, and over TLS decrypts them too: 1 GiB from
-// a local server over HTTPS took 1.07 s with one loop, 0.97 s with two (0.90 s
-// against 1.07 s on two cores), over HTTP 0.65 s and 0.61 s. Three loops
-// gained nothing more over two; the writes into the file go one at a time
-// whatever the number.
+// a local server over HTTPS took 1.07 s with one loop, 0.95 s with two (on
+// two cores 1.05 s and 0.94 s), for 0.08 s more CPU time; over HTTP 0.69 s
+// and 0.65 s. Three loops gained nothing more over two; the writes into the
+// file go one at a time whatever the number.
 #pragma once
 
 #include <atomic>
