@@ -10,7 +10,7 @@
 // and 0.65 s. Three loops gained nothing more over two; the writes into the
 // file go one at a time whatever the number. Where the link is the limit the
 // two loops change no wall time, and each paces its own passes: 256 MiB over
-// a 200 Mbit/s link took 0.00-0.02 s more CPU time, from a server that limits
+// a 200 Mbit/s link took 0.00-0.09 s more CPU time, from a server that limits
 // each answer to 512 KiB/s 0.08 s (HTTP) and 0.28 s (HTTPS) more in 32-54 s.
 #pragma once
 
