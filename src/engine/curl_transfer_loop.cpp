@@ -27,6 +27,14 @@ constexpr int kEventsPerWait = 32;
 // Real time, not the engine's clock: this paces reading, it is no rule.
 constexpr auto kPassInterval = std::chrono::milliseconds(4);
 
+// Nor is it made while the loop's transfers receive kFastRate or more: at
+// that rate each pass reads plenty, and a pause only leaves the sockets full
+// and the senders waiting. A loop that keeps up with fast data (one of two
+// loops on loopback) finds nothing ready now and then; with the pause, 1 GiB
+// from a local server took 0.80 s, without it 0.61 s. The rate is measured
+// over spans of at least kPassInterval.
+constexpr int64_t kFastRate = 128 * 1024 * 1024; // bytes per second
+
 // A non-null value that marks a socket as already in the epoll set.
 char registeredMark;
 
@@ -103,7 +111,7 @@ CURLcode CurlTransferLoop::performTransfer(Transfer& transfer) {
   }
   wake();
   const zk::platform::MutexLock guard(lock_);
-  while (!transfer.ended) transferEnded_.wait(lock_);
+  while (!transfer.ended) transfer.endedSignal.wait(lock_);
   return transfer.result;
 }
 
@@ -123,7 +131,7 @@ void CurlTransferLoop::run() {
     // it is read, no pause is made.
     int ready = epoll_wait(epoll_.get(), events, kEventsPerWait, 0);
     if (ready == 0) {
-      if (active_ > 0) pauseUntil(passBegan + kPassInterval);
+      if (!running_.empty() && !receivingFast_) pauseUntil(passBegan + kPassInterval);
       ready = epoll_wait(epoll_.get(), events, kEventsPerWait, waitMs());
     }
     passBegan = std::chrono::steady_clock::now();
@@ -136,6 +144,7 @@ void CurlTransferLoop::run() {
       }
     }
     if (timerDue_ && std::chrono::steady_clock::now() >= *timerDue_) onReadyTimer();
+    measureRate();
     endFinishedTransfers();
     endOverdueTransfers();
   }
@@ -160,22 +169,19 @@ bool CurlTransferLoop::takeNewTransfers() {
     incoming.swap(handedOver_);
     ending = ending_;
   }
-  bool refused = false;
   for (Transfer* transfer : incoming) {
     CURLMcode added = CURLM_OK;
     if (transfer->easy->set(CURLOPT_PRIVATE, transfer) != CURLE_OK) added = CURLM_BAD_EASY_HANDLE;
     if (added == CURLM_OK) added = curl_multi_add_handle(multi_, transfer->easy->get());
     if (added == CURLM_OK) {
-      ++active_;
+      running_.push_back(transfer);
       if (transfer->deadline) limited_.push_back(transfer);
       continue;
     }
     LOG(INFO) << " Transfer not started: " << curl_multi_strerror(added);
     handBack(*transfer, CURLE_FAILED_INIT);
-    refused = true;
   }
-  if (refused) transferEnded_.notifyAll();
-  return !(ending && active_ == 0);
+  return !(ending && running_.empty());
 }
 
 void CurlTransferLoop::onReadyTimer() {
@@ -194,7 +200,6 @@ void CurlTransferLoop::onReadySocket(int fd, uint32_t events) {
 }
 
 void CurlTransferLoop::endFinishedTransfers() {
-  bool ended = false;
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -203,19 +208,16 @@ void CurlTransferLoop::endFinishedTransfers() {
     Transfer* transfer = nullptr;
     curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
     curl_multi_remove_handle(multi_, easy);
-    --active_;
     if (transfer == nullptr) continue;
+    forget(transfer);
     limited_.erase(std::remove(limited_.begin(), limited_.end(), transfer), limited_.end());
     handBack(*transfer, result);
-    ended = true;
   }
-  if (ended) transferEnded_.notifyAll();
 }
 
 void CurlTransferLoop::endOverdueTransfers() {
   if (limited_.empty()) return;
   const auto now = std::chrono::steady_clock::now();
-  bool ended = false;
   for (auto it = limited_.begin(); it != limited_.end();) {
     Transfer* transfer = *it;
     if (now < *transfer->deadline) {
@@ -230,18 +232,41 @@ void CurlTransferLoop::endOverdueTransfers() {
     // Removing a handle in the middle of its transfer ends it; its
     // connection is closed.
     curl_multi_remove_handle(multi_, transfer->easy->get());
-    --active_;
+    forget(transfer);
     it = limited_.erase(it);
     handBack(*transfer, CURLE_OPERATION_TIMEDOUT);
-    ended = true;
   }
-  if (ended) transferEnded_.notifyAll();
+}
+
+void CurlTransferLoop::measureRate() {
+  int64_t received = 0;
+  for (Transfer* transfer : running_) {
+    curl_off_t bytes = 0;
+    if (curl_easy_getinfo(transfer->easy->get(), CURLINFO_SIZE_DOWNLOAD_T, &bytes) != CURLE_OK) continue;
+    received += static_cast<int64_t>(bytes) - transfer->counted;
+    transfer->counted = static_cast<int64_t>(bytes);
+  }
+  spanBytes_ += received;
+  const auto now = std::chrono::steady_clock::now();
+  const auto span = now - spanBegan_;
+  if (span < kPassInterval) return;
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(span).count();
+  receivingFast_ = spanBytes_ * 1000000 >= kFastRate * us;
+  spanBegan_ = now;
+  spanBytes_ = 0;
+}
+
+void CurlTransferLoop::forget(Transfer* transfer) {
+  running_.erase(std::remove(running_.begin(), running_.end(), transfer), running_.end());
 }
 
 void CurlTransferLoop::handBack(Transfer& transfer, CURLcode result) {
   const zk::platform::MutexLock guard(lock_);
   transfer.result = result;
   transfer.ended = true;
+  // Under the lock: the caller cannot see the end, return and take the
+  // transfer (and its signal) away before the notify is done.
+  transfer.endedSignal.notifyOne();
 }
 
 int CurlTransferLoop::waitMs() const {

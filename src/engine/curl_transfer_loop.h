@@ -1,5 +1,5 @@
-// Runs the segment transfers of one download on a single thread, through
-// libcurl's multi interface and an epoll set.
+// Runs segment transfers of one download (of all its workers, or of a share
+// of them) on a single thread, through libcurl's multi interface and an epoll set.
 //
 // Each worker still makes its own easy handle per attempt and waits for its
 // attempt to end; only the socket work moves here. Ten workers blocked in
@@ -29,6 +29,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <curl/curl.h>
 #include <functional>
 #include <optional>
@@ -74,8 +75,12 @@ private:
     zk::net::Easy* easy;
     CURLcode result = CURLE_OK;
     bool ended = false;
+    // Wakes this transfer's caller alone, not every caller waiting on the
+    // loop: a thousand transfers of 1 MiB would wake ten threads each.
+    zk::platform::CondVar endedSignal{};
     std::optional<std::chrono::steady_clock::time_point> deadline{};
     std::function<bool()> outlasts{};
+    int64_t counted = 0; // body bytes received as of the last measureRate
   };
 
   CURLcode performTransfer(Transfer& transfer);
@@ -95,7 +100,12 @@ private:
   void endFinishedTransfers();
   // Ends the transfers whose time limit has passed.
   void endOverdueTransfers();
-  // Gives one transfer its result; its caller is woken by the next notify.
+  // Adds what the running transfers received since the last pass to the
+  // current span, and rates the span once it is long enough.
+  void measureRate();
+  // Takes a transfer whose handle has left the multi handle off the list.
+  void forget(Transfer* transfer);
+  // Gives one transfer its result and wakes its caller.
   void handBack(Transfer& transfer, CURLcode result);
   int waitMs() const;
 
@@ -109,13 +119,15 @@ private:
   zk::platform::UniqueFd wake_; // eventfd that perform() and the destructor signal
 
   zk::platform::Mutex lock_;
-  zk::platform::CondVar transferEnded_;
   std::vector<Transfer*> handedOver_ ZK_GUARDED_BY(lock_);
   bool ending_ ZK_GUARDED_BY(lock_) = false;
 
   // Touched by the loop's thread only.
-  int active_ = 0;
+  std::vector<Transfer*> running_; // transfers in the multi handle
   std::vector<Transfer*> limited_; // running transfers with a deadline
+  std::chrono::steady_clock::time_point spanBegan_{};
+  int64_t spanBytes_ = 0;
+  bool receivingFast_ = false; // the last span came at kFastRate or more
   std::optional<std::chrono::steady_clock::time_point> timerDue_;
 
   std::thread thread_;

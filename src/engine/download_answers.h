@@ -4,11 +4,13 @@
 // of the file the plan is for, which every ranged request names in
 // If-Range.
 //
-// Threads: signals and stream as their headers say. validator is written by
+// Threads: signals and stream as their headers say; rangesAnswered is set by
+// any attempt's transfer and read by the others. validator is written by
 // the control thread only while no attempt is under way (before the start,
 // and when the download is planned afresh), and read by the attempts.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "engine/answer_signals.h"
@@ -20,6 +22,8 @@ struct DownloadAnswers {
   AnswerSignals signals;
   WholeFileStream stream;
   std::string validator;
+  // A ranged request of this download was answered with a range (206).
+  std::atomic<bool> rangesAnswered{false};
 };
 
 } // namespace zk::engine

@@ -34,6 +34,8 @@ public:
   bool abandoned() const override { return abandonedFlag_->load(); }
   std::string ifRange() const override { return answers_->validator; }
   bool outlastsTimeLimit() const override { return writer_.keepsStream() && answers_->stream.open(); }
+  bool rangesAnswered() const override { return answers_->rangesAnswered.load(); }
+  void noteRangesAnswered() override { answers_->rangesAnswered = true; }
 
 private:
   TargetFile* file_;

@@ -23,6 +23,20 @@ constexpr const char* kUserAgentHeader =
 constexpr uint32_t kTransferTimeoutMs = 10000;
 constexpr uint32_t kConnectTimeoutMs = 3000;
 constexpr long kSharedConnections = 64;
+// The receive buffer of a segment transfer: how much libcurl asks the socket
+// for at once. With libcurl's 16 KiB a fast connection costs a read and a
+// poll per 16 KiB, on the one thread that runs every transfer; 1 GiB from a
+// local server took 0.81 s against 0.63 s with 256 KiB. 512 KiB and 1 MiB
+// read a little faster still but cost 2 and 7 MiB more memory for ten workers.
+// libcurl goes on reading a socket as long as it has data, many buffers in
+// one go, so with a large buffer one fast answer keeps the transfer thread
+// from the others for megabytes. Against a server that ignores ranges that
+// costs bytes: every request gets all of the file, the answers after the
+// first are refused at their first bytes, and the longer they wait for it
+// the more the server has pushed into their sockets (a 64 MiB file, nine such
+// answers: 11 MB sent for each in some runs instead of 4). So the large
+// buffer waits until an answer of the download has come as a range.
+constexpr long kReceiveBufferBytes = 256 * 1024;
 
 struct BoundedText {
   std::string* text;
@@ -102,6 +116,7 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
   }
   if (code == CURLE_OK) code = zk::net::setAddress(easy_, url);
   if (code == CURLE_OK) code = easy_.set(CURLOPT_RANGE, range.c_str());
+  if (code == CURLE_OK && target->rangesAnswered()) code = easy_.set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEFUNCTION, downloadFunc);
   if (code == CURLE_OK) code = easy_.set(CURLOPT_WRITEDATA, target);
   // The status line and Content-Range tell where the body belongs.
@@ -122,6 +137,7 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
   } else {
     code = loop != nullptr ? loop->perform(easy_) : easy_.perform();
   }
+  if (target->segmentWriter().answerStatus() == 206) target->noteRangesAnswered();
   if (code != CURLE_OK) figureError(code);
   return code;
 }

@@ -83,7 +83,12 @@ public:
   // This attempt's answer carries the whole file for the download.
   bool keepsStream() const { return keeper_.load(); }
 
-  static constexpr size_t kBatchBytes = 64 * 1024;
+  // 128 KiB halves the writes of 64 KiB pieces (1 GiB from a local server:
+  // 0.67 s against 0.63 s). Larger pieces made the kernel allocate and clear
+  // larger page-cache folios per write: with 256 KiB one download in five took
+  // twice as long, with 512 KiB and 1 MiB most of them, nearly all of it in
+  // the page allocator's clearing.
+  static constexpr size_t kBatchBytes = 128 * 1024;
   static constexpr uint32_t kBatchMs = 100;
 
 private:

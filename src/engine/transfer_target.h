@@ -31,6 +31,10 @@ public:
   // The attempt goes on past its time limit: it carries the whole file from
   // a server without ranges, and the download still runs.
   virtual bool outlastsTimeLimit() const = 0;
+  // Whether an answer of this download has come as a range (206), and the
+  // note that one has.
+  virtual bool rangesAnswered() const = 0;
+  virtual void noteRangesAnswered() = 0;
 
 protected:
   ~TransferTarget() = default;
