@@ -90,6 +90,7 @@ CURLcode CurlTransferLoop::perform(zk::net::Easy& easy, Limit limit) {
   Transfer transfer{&easy};
   transfer.deadline = std::chrono::steady_clock::now() + limit.after;
   transfer.outlasts = std::move(limit.outlasts);
+  transfer.needless = std::move(limit.needless);
   return performTransfer(transfer);
 }
 
@@ -217,11 +218,12 @@ void CurlTransferLoop::endOverdueTransfers() {
   bool ended = false;
   for (auto it = limited_.begin(); it != limited_.end();) {
     Transfer* transfer = *it;
-    if (now < *transfer->deadline) {
+    const bool needless = transfer->needless && transfer->needless();
+    if (!needless && now < *transfer->deadline) {
       ++it;
       continue;
     }
-    if (transfer->outlasts && transfer->outlasts()) {
+    if (!needless && transfer->outlasts && transfer->outlasts()) {
       transfer->deadline = now + kLimitRecheck;
       ++it;
       continue;
@@ -231,7 +233,7 @@ void CurlTransferLoop::endOverdueTransfers() {
     curl_multi_remove_handle(multi_, transfer->easy->get());
     --active_;
     it = limited_.erase(it);
-    handBack(*transfer, CURLE_OPERATION_TIMEDOUT);
+    handBack(*transfer, needless ? CURLE_WRITE_ERROR : CURLE_OPERATION_TIMEDOUT);
     ended = true;
   }
   if (ended) transferEnded_.notifyAll();
@@ -246,7 +248,10 @@ void CurlTransferLoop::handBack(Transfer& transfer, CURLcode result) {
 int CurlTransferLoop::waitMs() const {
   std::optional<std::chrono::steady_clock::time_point> due = timerDue_;
   for (const Transfer* transfer : limited_) {
-    if (!due || *transfer->deadline < *due) due = transfer->deadline;
+    auto until = *transfer->deadline;
+    // A transfer that may become needless is looked at again meanwhile.
+    if (transfer->needless) until = std::min(until, std::chrono::steady_clock::now() + kLimitRecheck);
+    if (!due || until < *due) due = until;
   }
   return due ? msUntil(*due) : -1;
 }

@@ -50,10 +50,15 @@ public:
   // A time limit the loop keeps for a transfer instead of libcurl: once
   // `after` has passed since the hand-over, the transfer ends with
   // CURLE_OPERATION_TIMEDOUT, unless outlasts (asked on the loop's thread)
-  // says it goes on; then it is asked again every kLimitRecheck.
+  // says it goes on; then it is asked again every kLimitRecheck. Before
+  // that, once needless (asked on the loop's thread after every pass, and
+  // at least every kLimitRecheck) says the transfer's bytes came another
+  // way, it ends at once with CURLE_WRITE_ERROR, as a write callback that
+  // takes nothing would end it, even while no byte arrives.
   struct Limit {
     std::chrono::milliseconds after;
     std::function<bool()> outlasts;
+    std::function<bool()> needless{};
   };
   CURLcode perform(zk::net::Easy& easy, Limit limit);
 
@@ -66,6 +71,7 @@ private:
     bool ended = false;
     std::optional<std::chrono::steady_clock::time_point> deadline{};
     std::function<bool()> outlasts{};
+    std::function<bool()> needless{};
   };
 
   CURLcode performTransfer(Transfer& transfer);

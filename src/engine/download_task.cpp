@@ -9,6 +9,23 @@ void DownloadTask::markWrittenBefore(int64_t reach) {
   if (reached > written.load()) written = reached;
 }
 
+bool DownloadTask::holdAlso() {
+  int32_t count = holders.load();
+  while (count > 0) {
+    if (holders.compare_exchange_weak(count, count + 1)) return true;
+  }
+  return false;
+}
+
+void DownloadTask::letGo() {
+  const bool last = holders.fetch_sub(1) == 1;
+  if (isComplete()) {
+    TaskStatus = TASK_FINISHED;
+  } else if (last) {
+    TaskStatus = TASK_TRIED;
+  }
+}
+
 int64_t DownloadTask::endPos() const { return lastSegment ? end : end - 1; }
 
 int64_t DownloadTask::downloadedPos() const {

@@ -11,6 +11,12 @@
 // TaskStatus and RequestTimes are written by that worker at the end of an
 // attempt. The control thread reads all three for its sums and saves, so
 // they are atomic. The other fields are fixed once the table is filled.
+//
+// At the end of a download the rest of a segment may be fetched by two
+// requests at once (the first to arrive wins): `holders` counts the runs that
+// hold the segment, and the run that lets go last decides whether it waits
+// again. Each byte is still written once, by whichever writer has it first,
+// under the write lock.
 #pragma once
 
 #include <atomic>
@@ -48,6 +54,9 @@ struct DownloadTask {
   // Bytes of the segment in the file, from StartPos on.
   std::atomic<int64_t> written{0};
   std::atomic<int32_t> RequestTimes{0};
+  // Runs that hold the segment: one while a worker fetches it, two while
+  // another fetches its rest too; 0 in the table.
+  std::atomic<int32_t> holders{0};
 
   // Set by the task table: this segment ends at the content length.
   bool lastSegment = false;
@@ -68,6 +77,17 @@ struct DownloadTask {
   // The file holds the file's bytes before offset reach (a whole-file stream
   // got that far): the written length grows up to it, never back.
   void markWrittenBefore(int64_t reach);
+
+  // A run takes the segment (the control thread, as it hands it out).
+  void hold() { ++holders; }
+  // Another run takes the segment too, while one holds it still; false (and
+  // nothing taken) when none does any more, so that a segment whose holder
+  // has just let go is not fetched by a run the table does not know of.
+  bool holdAlso();
+  // A run lets go at the end of its attempt: the segment is finished when
+  // complete; otherwise, when no other run holds it, it is tried and waits
+  // again. A run still holding it goes on with it.
+  void letGo();
 
   // The stored last byte: the content length itself for the last segment.
   int64_t endPos() const;

@@ -26,7 +26,7 @@ int CDownloadThread::run() {
     from = work.advance();
   }
   if (from == nullptr) {
-    work.finish(0, 0, 0);
+    for (DownloadTask* task : work.finish(0, 0, 0)) task->letGo();
     work.recordAttempt({});
     return 1;
   }
@@ -38,12 +38,13 @@ int CDownloadThread::run() {
   if (AnswerSignals::isRefusal(writer_.answerStatus())) answers_->signals.refused(writer_.answerStatus(), address);
   ServerAnswer answer{writer_.answerStatus(), std::nullopt, writer_.refusedBecause(), result};
   if (!writer_.retryAfter().empty()) answer.retryAfterMs = retryAfterMs(writer_.retryAfter(), std::time(nullptr));
-  work.recordAttempt({true, writer_.bytesWritten(), from, std::move(answer)});
+  work.recordAttempt({true, writer_.bytesWritten(), writer_.covered(), from, std::move(answer)});
   const auto held = work.finish(writer_.bytesWritten(), zk::platform::clock().tickCount() - began, tool.roundTripUs());
   // One request, counted once, whatever its result; a task it did not
-  // complete is tried again later, from where it stopped.
+  // complete is tried again later, from where it stopped, unless another
+  // request fetching its rest goes on with it.
   ++held.front()->RequestTimes;
-  for (DownloadTask* task : held) task->TaskStatus = task->isComplete() ? TASK_FINISHED : TASK_TRIED;
+  for (DownloadTask* task : held) task->letGo();
   return 1;
 }
 

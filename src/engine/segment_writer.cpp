@@ -21,6 +21,7 @@ void SegmentWriter::begin(SegmentRun* run, TargetFile* file, zk::platform::Mutex
   batch_.clear();
   batch_.reserve(kBatchBytes);
   written_ = 0;
+  covered_ = false;
 }
 
 void SegmentWriter::startAnswer(int status) {
@@ -152,7 +153,9 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
     }
   }
   const size_t taken = keeper_ ? writeStreamChunk(data, size) : writeChunk(data, size);
-  if (taken != size && !keeper_) {
+  if (covered_) {
+    LOG(INFO) << " Task " << logTask_->TaskId << " came through another request first; this one stops";
+  } else if (taken != size && !keeper_) {
     LOG(INFO) << " Thread: " << logTask_->TaskId << " Write Error. Task id：" << logTask_->TaskId
               << " Download to:" << logTask_->downloadedPos() << " Receive:" << size << " Write:" << taken
               << " Task EndPos:" << logTask_->endPos();
@@ -168,9 +171,18 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
   // Past the run's end (its last task, or the rest was taken over) nothing
   // more is taken, which ends the transfer.
   while (taken < size && task_ != nullptr) {
-    // Only this worker moves its task's position, so it can be read without
-    // the lock. The next byte of the segment follows the gathered ones.
-    const int64_t position = task_->next() + static_cast<int64_t>(batch_.size());
+    if (task_->isComplete()) {
+      // Another request fetching the same rest brought all of it first:
+      // what this one gathered is in the file already.
+      batch_.clear();
+      covered_ = run_->unstartedCount() == 0;
+      if (!finishTask()) return 0;
+      continue;
+    }
+    // The next byte the segment lacks follows the gathered ones; without
+    // any, it is the segment's position in the file, which another request
+    // fetching the same rest may have moved on meanwhile.
+    const int64_t position = batch_.empty() ? task_->next() : batchStart_ + static_cast<int64_t>(batch_.size());
     if (bodyOffset_ > position) {
       // Writing here would leave the bytes in between unwritten.
       rejected_ = true;
@@ -189,7 +201,10 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size - taken), std::max<int64_t>(room, 0)));
     if (wanted > 0) {
       const uint32_t now = zk::platform::clock().tickCount();
-      if (batch_.empty()) batchSince_ = now;
+      if (batch_.empty()) {
+        batchSince_ = now;
+        batchStart_ = position;
+      }
       batch_.insert(batch_.end(), data + taken, data + taken + wanted);
       bodyOffset_ += static_cast<int64_t>(wanted);
       taken += wanted;
@@ -243,7 +258,7 @@ bool SegmentWriter::writeStreamBatch() {
   size_t written = 0;
   {
     const zk::platform::MutexLock lock(*writeLock_);
-    written = writeGathered(batchStart_);
+    written = writeGathered(batchStart_, 0);
   }
   const bool whole = written == batch_.size();
   batch_.clear();
@@ -271,20 +286,28 @@ bool SegmentWriter::finishTask() {
 
 bool SegmentWriter::writeBatch() {
   if (batch_.empty()) return true;
+  run_->received(static_cast<int64_t>(batch_.size()), zk::platform::clock().tickCount());
   // One write at a time: parallel writes of large pieces into one file make
   // the file system's inode lock spin, which costs more than they gain. The
   // position moves only after the bytes are in the file, so whoever reads it
   // (the task file's save) never counts a byte that is not there.
   const zk::platform::MutexLock lock(*writeLock_);
-  const size_t written = writeGathered(task_->next());
-  const bool whole = written == batch_.size();
+  // Another request fetching the same rest may have written the first of
+  // these bytes meanwhile: only what the segment still lacks is written, so
+  // that every byte is written once. The position never moves back, so it
+  // lies within or past the gathered bytes.
+  const int64_t next = task_->next();
+  const auto done =
+      static_cast<size_t>(std::clamp<int64_t>(next - batchStart_, 0, static_cast<int64_t>(batch_.size())));
+  const size_t written = writeGathered(next, done);
+  const bool whole = written == batch_.size() - done;
   batch_.clear();
   task_->written += static_cast<int64_t>(written);
   return whole;
 }
 
-size_t SegmentWriter::writeGathered(int64_t offset) {
-  const size_t written = file_->writeAt(offset, batch_.data(), batch_.size());
+size_t SegmentWriter::writeGathered(int64_t offset, size_t from) {
+  const size_t written = file_->writeAt(offset, batch_.data() + from, batch_.size() - from);
   written_ += static_cast<int64_t>(written);
   return written;
 }

@@ -38,6 +38,13 @@
 // writes all of the file from it (whole_file_stream.h), every other one
 // ends at once.
 //
+// At the end of a download two writers may hold one task: a second request
+// fetches its rest from the task's next unwritten byte (end_game.h). Each
+// writer gathers from its own answer and, under the write lock, writes only
+// what lies past the task's position then, so every byte is written once,
+// by whichever answer brought it first; a writer whose task another has
+// completed takes nothing more (covered), which ends its transfer.
+//
 // Threads: one writer per worker, used by that worker's transfer only. Each
 // piece goes to its explicit file offset under the shared write lock, and
 // the task's written length grows under that lock once the bytes are written.
@@ -80,6 +87,10 @@ public:
   int answerStatus() const { return status_; }
   const std::string& retryAfter() const { return retryAfter_; }
   const std::string& refusedBecause() const { return refusedBecause_; }
+  // The attempt's run ends with a task that another request, fetching the
+  // same rest, has completed: nothing is left for this one to write, and
+  // its transfer ends (segment_run.h).
+  bool covered() const { return covered_ || (task_ != nullptr && task_->isComplete() && run_->unstartedCount() == 0); }
   // This attempt's answer carries the whole file for the download.
   bool keepsStream() const { return keeper_.load(); }
 
@@ -107,9 +118,10 @@ private:
   // reach on, wherever it belongs.
   size_t writeStreamChunk(const char* data, size_t size);
   bool writeStreamBatch();
-  // Puts the gathered bytes into the file at offset and counts them; the
-  // caller holds the write lock, so writes of all downloads go one at a time.
-  size_t writeGathered(int64_t offset) ZK_REQUIRES(*writeLock_);
+  // Puts the gathered bytes from index from on into the file at offset and
+  // counts them; the caller holds the write lock, so writes of all downloads
+  // go one at a time.
+  size_t writeGathered(int64_t offset, size_t from) ZK_REQUIRES(*writeLock_);
 
   SegmentRun* run_ = nullptr;
   DownloadTask* task_ = nullptr;    // the run's current task, null past its end
@@ -135,7 +147,8 @@ private:
   uint32_t batchSince_ = 0;         // clock tick of the batch's first byte
   int64_t written_ = 0;             // bytes of this attempt in the file
   std::atomic<bool> keeper_{false}; // read by the transfer loop for the time limit
-  int64_t batchStart_ = 0;          // file offset of a keeper's gathered bytes
+  int64_t batchStart_ = 0;          // file offset of the gathered bytes
+  bool covered_ = false;            // another request completed the run's last task
 };
 
 } // namespace zk::engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/end_game.h"
 #include "platform/clock.h"
 #include "platform/write_lock.h"
 
@@ -49,6 +50,29 @@ int CThreadManager::splitLongestRun() {
   // The count may have shrunk meanwhile; whatever is taken was not begun.
   std::vector<DownloadTask*> tail = longest->currentRun().takeUnstarted((most + 1) / 2);
   return dispatchRun(std::move(tail));
+}
+
+int CThreadManager::shareLastRest() {
+  if (idleThreads_.empty()) return 0;
+  std::vector<RestInFlight> rests;
+  std::vector<DownloadTask*> held;
+  for (CThread* worker : busyThreads_) {
+    const SegmentRun& run = worker->currentRun();
+    DownloadTask* task = run.current();
+    if (task == nullptr || run.unstartedCount() != 0) continue;
+    rests.push_back({task->end - task->next(), task->holders.load(), run.progress()});
+    held.push_back(task);
+  }
+  const auto chosen =
+      restToShare(rests, zk::platform::clock().tickCount(), idleThreads_.back()->currentRun().history());
+  if (!chosen) return 0;
+  CThread* worker = idleThreads_.back();
+  // Its holder may have let go meanwhile: then the table has it back.
+  if (!worker->shareTask(held[*chosen])) return 0;
+  idleThreads_.pop_back();
+  worker->wake();
+  busyThreads_.push_back(worker);
+  return 1;
 }
 
 std::vector<DownloadTask*> CThreadManager::cutRunsInFlight() {

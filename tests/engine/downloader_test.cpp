@@ -1,5 +1,6 @@
 #include "engine/downloader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -134,6 +135,45 @@ TEST_F(EngineDownload, RunsOverALinkWithARoundTripAreByteIdenticalAndCountTheirR
   }
 }
 
+// The end of a download: the answer for the last segment stops coming (a
+// connection waiting for a lost packet). An idle worker fetches the rest of
+// that segment over its own connection, and the stalled request is stopped
+// once the rest is in, instead of the download waiting for its time-out.
+TEST_F(EngineDownload, AnIdleWorkerFetchesTheRestOfAStalledLastSegment) {
+  const std::string body = zk::test::randomBytes(4 * 1048576, 21);
+  const int64_t stallAt = 3 * 1048576 + 500000;
+  zk::test::FaultPlan plan;
+  plan.stallAtFileOffset = stallAt; // the first answer with that byte stalls there until the test ends
+  plan.stallOnce = true;
+  zk::test::FaultServer server(body, plan);
+  const auto began = std::chrono::steady_clock::now();
+  const auto outcome = runDownload(server.url(), out.file("f"), 10, std::chrono::seconds(30));
+  const auto took = std::chrono::steady_clock::now() - began;
+  ASSERT_TRUE(outcome.stoppedByItself);
+  ASSERT_TRUE(outcome.complete);
+  EXPECT_EQ(zk::test::md5OfFile(out.file("f")), zk::test::md5Of(body));
+  // Well within the attempt's time-out of 10 s, which a download without
+  // the end game waits for.
+  EXPECT_LT(took, std::chrono::seconds(5));
+  // One more request than segments: the second one for the last segment
+  // asked for its rest, from what the first had written on (the bytes it
+  // had gathered when it stalled are not in the file).
+  std::vector<int64_t> lastStarts;
+  int gets = 0;
+  for (const auto& request : server.requestLog()) {
+    if (request.method != "GET") continue;
+    ++gets;
+    const int64_t start = std::stoll(request.range.substr(request.range.find('=') + 1));
+    if (start >= 3 * SEGMENT_SIZE) lastStarts.push_back(start);
+  }
+  EXPECT_EQ(gets, 5);
+  EXPECT_EQ(outcome.info.requestTimes, 5);
+  ASSERT_EQ(lastStarts.size(), 2u);
+  EXPECT_EQ(lastStarts[0], 3 * SEGMENT_SIZE);
+  EXPECT_GT(lastStarts[1], 3 * SEGMENT_SIZE);
+  EXPECT_LE(lastStarts[1], stallAt);
+}
+
 TEST_F(EngineDownload, HttpsWithoutTrustedCertificateFails) {
   zk::test::writeRandomFile(www.file("f.bin"), 5000, 1);
   zk::test::NginxOptions options;
@@ -176,7 +216,8 @@ TEST_F(EngineDownload, StopWhileAttemptsRunWaitsForThemAndKeepsTheResumeState) {
   zk::test::FaultPlan plan;
   plan.stallAfterBytes = 100000; // every answer stalls after 100000 bytes
   zk::test::FaultServer server(body, plan);
-  const auto outcome = runDownload(server.url(), out.file("f"), 10, std::chrono::milliseconds(300));
+  // A worker per segment: no idle worker asks for a stalled rest again.
+  const auto outcome = runDownload(server.url(), out.file("f"), 4, std::chrono::milliseconds(300));
   EXPECT_FALSE(outcome.stoppedByItself);
   EXPECT_FALSE(outcome.complete);
   EXPECT_EQ(outcome.exitedWorkers, outcome.workers);
