@@ -57,6 +57,15 @@ struct DownloadTask {
   // Runs that hold the segment: one while a worker fetches it, two while
   // another fetches its rest too; 0 in the table.
   std::atomic<int32_t> holders{0};
+  // At the end of a download a segment may be cut in two parts: the run
+  // that holds it goes on with the first, up to `cut`, and another run
+  // fetches the second, of which the first `beyond` bytes are in the file.
+  // Only the first part counts as written (the task file keeps one position
+  // per segment); once it reaches the cut, the second joins it and the
+  // segment is whole again (cut 0). Changed under the write lock only.
+  std::atomic<int64_t> cut{0};
+  std::atomic<int64_t> beyond{0};
+  enum class Part { first, second };
 
   // Set by the task table: this segment ends at the content length.
   bool lastSegment = false;
@@ -78,6 +87,18 @@ struct DownloadTask {
   // got that far): the written length grows up to it, never back.
   void markWrittenBefore(int64_t reach);
 
+  // The next byte the file lacks of a part, and one past the part's end.
+  // An uncut segment is one first part; the second part of a segment whose
+  // parts have joined is what follows the written bytes.
+  int64_t partNext(Part part) const;
+  int64_t partEnd(Part part) const { return part == Part::first && cut.load() != 0 ? cut.load() : end; }
+  bool partComplete(Part part) const { return partNext(part) >= partEnd(part); }
+  // Under the write lock: bytes more of part are in the file.
+  void wrotePart(Part part, int64_t bytes);
+  // Under the write lock: the first part ends at offset from now on; false
+  // when the segment is cut already or its written bytes reach offset.
+  bool cutAt(int64_t offset);
+
   // A run takes the segment (the control thread, as it hands it out).
   void hold() { ++holders; }
   // Another run takes the segment too, while one holds it still; false (and
@@ -86,7 +107,8 @@ struct DownloadTask {
   bool holdAlso();
   // A run lets go at the end of its attempt: the segment is finished when
   // complete; otherwise, when no other run holds it, it is tried and waits
-  // again. A run still holding it goes on with it.
+  // again, uncut (what its second part had is fetched again). A run still
+  // holding it goes on with it.
   void letGo();
 
   // The stored last byte: the content length itself for the last segment.

@@ -1,32 +1,31 @@
 // The end of a download: no task waits and every run in flight is in its
 // last task, so an idle worker has nothing of its own to fetch. Over a lossy
-// link the last tasks then sit on the slowest connections (those in loss
-// recovery), and the download waits for them while the others are idle.
+// link the last tasks then sit on slow connections (a connection that lost
+// packets recovers its rate slowly, or waits for a retransmission), and the
+// download waits for them while the other connections are idle.
 //
-// An idle worker fetches the rest of such a task a second time, from the
-// task's next unwritten byte to its end, over its own connection: both
-// writers hold the task, each writes only the bytes the file still lacks
-// (segment_writer.h), and the one that falls behind stops once the task is
-// complete. Fetching the same rest twice, rather than splitting it, keeps
-// the task file's 1 MiB tasks and their one written position each as they
-// are, and wins just where it matters: a connection that has stopped
-// delivering for a while is overtaken whole, not only its second half.
+// An idle worker takes part of such a rest over its own connection, in one
+// of two ways, and the task file's 1 MiB tasks and their one written
+// position each stay as they are (download_task.h):
 //
-// Which rest is fetched again: the one expected to complete last, judged by
-// what its attempt has received since it was handed out (its rate so far)
-// and by how long it has received nothing (a connection that delivers no
-// byte for kQuietMs is waiting for a lost packet; one that has brought
-// nothing yet, once kSilentStartMs have passed since it was handed out: a
-// new connection takes a few round trips before its answer begins). A rest
-// is fetched again
-// only where a new request would clearly beat it: the idle worker's
-// connection, at the rate of its last run and after a round trip, would
-// bring the rest in less than 1 / kBeatFactor of the time its holder is
-// expected to need (a stalled holder is always beaten). An attempt younger
-// than kLeastAgeMs (and two round trips) has no rate to judge by yet. Two
-// runs at most hold one task, and rests below kLeastRest are not asked
-// twice, so the extra bytes stay below kMostHolders - 1 times the rests in
-// flight at the end.
+// - The rest is cut in two (DownloadTask::cut): its holder goes on with the
+//   first part, the idle worker fetches the second, sized so that both end
+//   at about the same time at their connections' rates (the new request
+//   first waits a round trip). Two slow connections then carry the rest
+//   together. Only a rest that a single run holds is cut, once.
+// - The same rest is fetched twice, where the holder has stopped delivering
+//   (no byte for kQuietMs: it waits for a lost packet; none since it was
+//   handed out kSilentStartMs ago), or its task is cut already: each writer
+//   writes only the bytes the file still lacks, and the one that falls
+//   behind stops once the part is complete.
+//
+// Which rest: the one where the new request saves the most time, at least
+// kLeastGainMs and three round trips of the idle worker's connection (a
+// request that saves less is not worth its bytes); an attempt younger than
+// kLeastAgeMs (and two round trips) has no rate to judge by yet. Two runs at
+// most hold one task, and rests below kLeastRest are left alone unless
+// their connection has stopped, so the bytes fetched twice stay below one
+// rest per task in flight at the end.
 //
 // Threads: the control thread.
 #pragma once
@@ -41,9 +40,18 @@
 namespace zk::engine {
 
 struct RestInFlight {
-  int64_t rest = 0;     // bytes the task still lacks
-  int32_t holders = 0;  // runs that hold the task
+  int64_t rest = 0;      // bytes the task's part still lacks
+  int32_t holders = 0;   // runs that hold the task
+  bool cuttable = false; // a first part, not cut yet, with one holder
   SegmentRun::Progress progress{};
+};
+
+// What an idle worker fetches: the rest of rests[index], from `from` bytes
+// into it: the second part of a cut there, or (0) the same rest again.
+struct RestShare {
+  size_t index = 0;
+  int64_t from = 0;
+  bool operator==(const RestShare&) const = default;
 };
 
 inline constexpr int32_t kMostHolders = 2;
@@ -51,11 +59,11 @@ inline constexpr int64_t kLeastRest = 32 * 1024;
 inline constexpr uint32_t kLeastAgeMs = 200;
 inline constexpr uint32_t kQuietMs = 300;
 inline constexpr uint32_t kSilentStartMs = 1000;
-inline constexpr int64_t kBeatFactor = 2;
+inline constexpr int64_t kLeastGainMs = 250;
 
-// The index of the rest that an idle worker whose runs showed idle (its
-// last rate and round trip; 0: not known) fetches too, at clock tick now;
-// none when no rest is worth a request.
-std::optional<size_t> restToShare(const std::vector<RestInFlight>& rests, uint32_t now, const RunHistory& idle);
+// What an idle worker whose runs showed idle (its last rate and round trip;
+// 0: not known) fetches at clock tick now; none when no rest is worth a
+// request.
+std::optional<RestShare> restToShare(const std::vector<RestInFlight>& rests, uint32_t now, const RunHistory& idle);
 
 } // namespace zk::engine

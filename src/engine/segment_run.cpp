@@ -8,17 +8,18 @@ namespace zk::engine {
 
 void SegmentRun::assign(std::vector<DownloadTask*> tasks) {
   for (DownloadTask* task : tasks) task->hold();
-  begin(std::move(tasks));
+  begin(std::move(tasks), DownloadTask::Part::first);
 }
 
-bool SegmentRun::share(DownloadTask* task) {
+bool SegmentRun::share(DownloadTask* task, DownloadTask::Part part) {
   if (!task->holdAlso()) return false;
-  begin({task});
+  begin({task}, part);
   return true;
 }
 
-void SegmentRun::begin(std::vector<DownloadTask*> tasks) {
+void SegmentRun::begin(std::vector<DownloadTask*> tasks, DownloadTask::Part part) {
   const uint32_t now = zk::platform::clock().tickCount();
+  part_ = part;
   const zk::platform::MutexLock guard(lock_);
   tasks_ = std::move(tasks);
   current_ = 0;

@@ -55,10 +55,14 @@ public:
   // A new run of consecutive tasks (the worker is idle); the run holds
   // each of them. The attempt's progress counts from here.
   void assign(std::vector<DownloadTask*> tasks);
-  // A new run of the rest of task, which another run holds and goes on
-  // with (DownloadTask::holdAlso); false, and the run left empty, when
+  // A new run of the rest of task's part, which another run holds and goes
+  // on with (DownloadTask::holdAlso): the same part fetched twice, or the
+  // second part of a task just cut; false, and the run left empty, when
   // none holds it any more.
-  bool share(DownloadTask* task);
+  bool share(DownloadTask* task, DownloadTask::Part part);
+  // The part of its task a run fetches: the first (all of an uncut task)
+  // but for a shared second part.
+  DownloadTask::Part part() const { return part_.load(); }
   // The last task of the run as it was assigned: where its request ends.
   DownloadTask* lastAssigned() const;
 
@@ -126,7 +130,7 @@ public:
 
 private:
   // Takes tasks, which the run holds already, as the new run.
-  void begin(std::vector<DownloadTask*> tasks);
+  void begin(std::vector<DownloadTask*> tasks, DownloadTask::Part part);
 
   mutable zk::platform::Mutex lock_;
   std::vector<DownloadTask*> tasks_ ZK_GUARDED_BY(lock_);
@@ -139,6 +143,7 @@ private:
   // The tasks after the current one; the caller holds lock_.
   size_t unstartedLocked() const ZK_REQUIRES(lock_) { return end_ > current_ + 1 ? end_ - current_ - 1 : 0; }
 
+  std::atomic<DownloadTask::Part> part_{DownloadTask::Part::first};
   std::atomic<int64_t> received_{0};
   std::atomic<uint32_t> began_{0};
   std::atomic<uint32_t> lastReceived_{0};

@@ -38,12 +38,13 @@
 // writes all of the file from it (whole_file_stream.h), every other one
 // ends at once.
 //
-// At the end of a download two writers may hold one task: a second request
-// fetches its rest from the task's next unwritten byte (end_game.h). Each
-// writer gathers from its own answer and, under the write lock, writes only
-// what lies past the task's position then, so every byte is written once,
-// by whichever answer brought it first; a writer whose task another has
-// completed takes nothing more (covered), which ends its transfer.
+// At the end of a download two writers may hold one task (end_game.h): a
+// second request fetches the rest of the same part, or the task is cut and
+// the second request fetches its second part. Each writer gathers from its
+// own answer and, under the write lock, writes only what lies past its
+// part's position then and before the part's end, so every byte is written
+// once, by whichever answer brought it first; a writer whose part is
+// complete takes nothing more (covered), which ends its transfer.
 //
 // Threads: one writer per worker, used by that worker's transfer only. Each
 // piece goes to its explicit file offset under the shared write lock, and
@@ -90,7 +91,9 @@ public:
   // The attempt's run ends with a task that another request, fetching the
   // same rest, has completed: nothing is left for this one to write, and
   // its transfer ends (segment_run.h).
-  bool covered() const { return covered_ || (task_ != nullptr && task_->isComplete() && run_->unstartedCount() == 0); }
+  bool covered() {
+    return covered_ || (task_ != nullptr && task_->partNext(part_) >= partLimit() && run_->unstartedCount() == 0);
+  }
   // This attempt's answer carries the whole file for the download.
   bool keepsStream() const { return keeper_.load(); }
 
@@ -108,9 +111,10 @@ private:
   // false when the
   // file took fewer than all of them.
   bool writeBatch();
-  // Writes what is gathered, marks the completed current task finished and
-  // enters the next task of the run; false when the file refused bytes.
-  bool finishTask();
+  // Writes what is gathered, marks the current task finished once complete
+  // and enters the next task of the run; false when the file refused bytes.
+  // byAnother: another request brought the rest of the part first.
+  bool finishTask(bool byAnother);
   // Why an answer with a usable size is not written by this writer, for a
   // download that shares its answers; empty when it is written.
   std::string refusedForTheDownload();
@@ -118,10 +122,13 @@ private:
   // reach on, wherever it belongs.
   size_t writeStreamChunk(const char* data, size_t size);
   bool writeStreamBatch();
-  // Puts the gathered bytes from index from on into the file at offset and
+  // Puts the gathered bytes from index from to upTo into the file at offset and
   // counts them; the caller holds the write lock, so writes of all downloads
   // go one at a time.
-  size_t writeGathered(int64_t offset, size_t from) ZK_REQUIRES(*writeLock_);
+  size_t writeGathered(int64_t offset, size_t from, size_t upTo) ZK_REQUIRES(*writeLock_);
+  // One past the last byte of the current task this writer fetches: the
+  // task's end, or the cut of a first part (also once the parts joined).
+  int64_t partLimit();
 
   SegmentRun* run_ = nullptr;
   DownloadTask* task_ = nullptr;    // the run's current task, null past its end
@@ -149,6 +156,8 @@ private:
   std::atomic<bool> keeper_{false}; // read by the transfer loop for the time limit
   int64_t batchStart_ = 0;          // file offset of the gathered bytes
   bool covered_ = false;            // another request completed the run's last task
+  int64_t cutSeen_ = 0;             // the cut of the current task's first part, once seen
+  DownloadTask::Part part_ = DownloadTask::Part::first;
 };
 
 } // namespace zk::engine

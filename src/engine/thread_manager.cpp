@@ -54,21 +54,34 @@ int CThreadManager::splitLongestRun() {
 
 int CThreadManager::shareLastRest() {
   if (idleThreads_.empty()) return 0;
+  using Part = DownloadTask::Part;
   std::vector<RestInFlight> rests;
-  std::vector<DownloadTask*> held;
+  std::vector<std::pair<DownloadTask*, Part>> held;
   for (CThread* worker : busyThreads_) {
     const SegmentRun& run = worker->currentRun();
     DownloadTask* task = run.current();
     if (task == nullptr || run.unstartedCount() != 0) continue;
-    rests.push_back({task->end - task->next(), task->holders.load(), run.progress()});
-    held.push_back(task);
+    const Part part = run.part();
+    const int32_t holders = task->holders.load();
+    const bool cuttable = part == Part::first && task->cut.load() == 0 && holders == 1;
+    rests.push_back({task->partEnd(part) - task->partNext(part), holders, cuttable, run.progress()});
+    held.emplace_back(task, part);
   }
   const auto chosen =
       restToShare(rests, zk::platform::clock().tickCount(), idleThreads_.back()->currentRun().history());
   if (!chosen) return 0;
+  auto [task, part] = held[chosen->index];
+  if (chosen->from > 0) {
+    // The holder ends its first part at the cut; the idle worker fetches
+    // the second. Under the write lock: the holder's writer may be writing.
+    const zk::platform::MutexLock lock(*writeLock_);
+    if (!task->cutAt(task->next() + chosen->from)) return 0;
+    part = Part::second;
+  }
   CThread* worker = idleThreads_.back();
-  // Its holder may have let go meanwhile: then the table has it back.
-  if (!worker->shareTask(held[*chosen])) return 0;
+  // Its holder may have let go meanwhile: then the table has it back, and a
+  // cut just made goes with the last holder.
+  if (!worker->shareTask(task, part)) return 0;
   idleThreads_.pop_back();
   worker->wake();
   busyThreads_.push_back(worker);

@@ -136,9 +136,10 @@ TEST_F(EngineDownload, RunsOverALinkWithARoundTripAreByteIdenticalAndCountTheirR
 }
 
 // The end of a download: the answer for the last segment stops coming (a
-// connection waiting for a lost packet). An idle worker fetches the rest of
-// that segment over its own connection, and the stalled request is stopped
-// once the rest is in, instead of the download waiting for its time-out.
+// connection waiting for a lost packet). Idle workers fetch the rest of
+// that segment over their own connections, and the stalled request is
+// stopped once the rest is in, instead of the download waiting for its
+// time-out.
 TEST_F(EngineDownload, AnIdleWorkerFetchesTheRestOfAStalledLastSegment) {
   const std::string body = zk::test::randomBytes(4 * 1048576, 21);
   const int64_t stallAt = 3 * 1048576 + 500000;
@@ -155,9 +156,9 @@ TEST_F(EngineDownload, AnIdleWorkerFetchesTheRestOfAStalledLastSegment) {
   // Well within the attempt's time-out of 10 s, which a download without
   // the end game waits for.
   EXPECT_LT(took, std::chrono::seconds(5));
-  // One more request than segments: the second one for the last segment
-  // asked for its rest, from what the first had written on (the bytes it
-  // had gathered when it stalled are not in the file).
+  // The last segment took one or two more requests (its rest fetched
+  // again, or cut in two and the stalled first part fetched again), each
+  // from within it: no byte before it was asked twice.
   std::vector<int64_t> lastStarts;
   int gets = 0;
   for (const auto& request : server.requestLog()) {
@@ -166,12 +167,12 @@ TEST_F(EngineDownload, AnIdleWorkerFetchesTheRestOfAStalledLastSegment) {
     const int64_t start = std::stoll(request.range.substr(request.range.find('=') + 1));
     if (start >= 3 * SEGMENT_SIZE) lastStarts.push_back(start);
   }
-  EXPECT_EQ(gets, 5);
-  EXPECT_EQ(outcome.info.requestTimes, 5);
-  ASSERT_EQ(lastStarts.size(), 2u);
+  EXPECT_EQ(outcome.info.requestTimes, gets);
+  ASSERT_GE(lastStarts.size(), 2u);
+  EXPECT_LE(lastStarts.size(), 3u);
+  EXPECT_EQ(gets, 3 + static_cast<int>(lastStarts.size()));
   EXPECT_EQ(lastStarts[0], 3 * SEGMENT_SIZE);
-  EXPECT_GT(lastStarts[1], 3 * SEGMENT_SIZE);
-  EXPECT_LE(lastStarts[1], stallAt);
+  for (size_t i = 1; i < lastStarts.size(); ++i) EXPECT_GT(lastStarts[i], 3 * SEGMENT_SIZE);
 }
 
 TEST_F(EngineDownload, HttpsWithoutTrustedCertificateFails) {

@@ -404,7 +404,7 @@ TEST_F(SegmentRunWriterTest, TwoRequestsForOneRestWriteEachByteOnce) {
     ASSERT_LT(restFrom, from + 100000) << c.what;
 
     SegmentRun second;
-    ASSERT_TRUE(second.share(&tasks[2])) << c.what;
+    ASSERT_TRUE(second.share(&tasks[2], DownloadTask::Part::first)) << c.what;
     EXPECT_EQ(tasks[2].holders, 2) << c.what;
     SegmentWriter other;
     other.begin(&second, &file, &lock);
@@ -446,6 +446,66 @@ TEST_F(SegmentRunWriterTest, TwoRequestsForOneRestWriteEachByteOnce) {
   }
 }
 
+// The end of a download: a slow task is cut in two, its holder goes on
+// with the first part and a second request fetches the second. Whichever
+// part completes first, the parts join into one written position, each
+// byte is written once, and the holder's answer, which goes on past the
+// cut, stops there. Until the parts join only the first counts as written.
+TEST_F(SegmentRunWriterTest, ACutTaskIsFetchedInTwoPartsThatJoin) {
+  const struct {
+    const char* what;
+    bool secondFirst; // the second part completes before the first
+  } cases[] = {{"the second part first", true}, {"the first part first", false}};
+  const int64_t from = 2 * SEGMENT_SIZE;
+  const int64_t cutAt = from + 600000;
+  const int64_t end = 3 * SEGMENT_SIZE;
+  // What lies past the cut in the holder's answer must never reach the file.
+  std::string spoiled = source;
+  std::fill(spoiled.begin() + cutAt, spoiled.end(), 'x');
+  for (const auto& c : cases) {
+    SetUp();
+    beginRun({&tasks[2]});
+    sendHeaders(writer, "HTTP/1.1 206 Partial Content", "bytes 2097152-3145727/3145728");
+    ASSERT_TRUE(feedBody(writer, source, from, from + 100000, 4096)) << c.what;
+    {
+      const zk::platform::MutexLock guard(lock);
+      ASSERT_TRUE(tasks[2].cutAt(cutAt)) << c.what;
+      EXPECT_FALSE(tasks[2].cutAt(cutAt + 1000)) << c.what; // once
+    }
+    SegmentRun second;
+    ASSERT_TRUE(second.share(&tasks[2], DownloadTask::Part::second)) << c.what;
+    SegmentWriter other;
+    other.begin(&second, &file, &lock);
+    sendHeaders(other, "HTTP/1.1 206 Partial Content", "bytes " + std::to_string(cutAt) + "-3145727/3145728");
+    if (c.secondFirst) {
+      EXPECT_TRUE(feedBody(other, source, cutAt, end, 8192)) << c.what;
+      other.end();
+      EXPECT_FALSE(tasks[2].isComplete()) << c.what;
+      EXPECT_LT(tasks[2].written, cutAt - from) << c.what; // the second part is not counted yet
+      EXPECT_EQ(tasks[2].beyond, end - cutAt) << c.what;
+      EXPECT_FALSE(feedBody(writer, spoiled, from + 100000, end, 65536 + 17)) << c.what;
+      writer.end();
+    } else {
+      ASSERT_TRUE(feedBody(other, source, cutAt, cutAt + 200000, 8192)) << c.what;
+      EXPECT_FALSE(feedBody(writer, spoiled, from + 100000, end, 65536 + 17)) << c.what;
+      writer.end();
+      // Joined: the second part's writer goes on from the joined position.
+      EXPECT_EQ(tasks[2].cut, 0) << c.what;
+      EXPECT_GE(tasks[2].written, cutAt - from) << c.what;
+      EXPECT_TRUE(feedBody(other, source, cutAt + 200000, end, 8192)) << c.what;
+      other.end();
+    }
+    EXPECT_TRUE(writer.covered()) << c.what;
+    EXPECT_FALSE(other.covered()) << c.what;
+    EXPECT_TRUE(tasks[2].isComplete()) << c.what;
+    EXPECT_EQ(tasks[2].cut, 0) << c.what;
+    EXPECT_EQ(tasks[2].TaskStatus, TASK_FINISHED) << c.what;
+    EXPECT_EQ(written().substr(static_cast<size_t>(from)), source.substr(static_cast<size_t>(from))) << c.what;
+    EXPECT_EQ(writer.bytesWritten() + other.bytesWritten(), SEGMENT_SIZE) << c.what;
+    TearDown();
+  }
+}
+
 // Who decides whether a task waits again: the run that lets go last. A rest
 // is shared only while a run holds it.
 TEST_F(SegmentRunWriterTest, TheLastRunToLetGoOfAnUnfinishedTaskPutsItBack) {
@@ -460,6 +520,19 @@ TEST_F(SegmentRunWriterTest, TheLastRunToLetGoOfAnUnfinishedTaskPutsItBack) {
   t.letGo();
   EXPECT_EQ(t.TaskStatus, TASK_TRIED);
   EXPECT_FALSE(t.holdAlso());
+
+  // A cut task whose first part nobody fetches any more is one part again:
+  // what its second part had is fetched again with it.
+  t.hold();
+  ASSERT_TRUE(t.cutAt(t.StartPos + 500000));
+  t.wrotePart(DownloadTask::Part::second, 1000);
+  EXPECT_EQ(t.partNext(DownloadTask::Part::second), t.StartPos + 501000);
+  EXPECT_EQ(t.written, 1000);
+  t.letGo();
+  EXPECT_EQ(t.TaskStatus, TASK_TRIED);
+  EXPECT_EQ(t.cut, 0);
+  EXPECT_EQ(t.beyond, 0);
+  EXPECT_EQ(t.partNext(DownloadTask::Part::second), t.next());
 }
 
 // A writer that shares the download's answers: it reports what contradicts
