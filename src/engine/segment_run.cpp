@@ -11,11 +11,7 @@ void SegmentRun::assign(std::vector<DownloadTask*> tasks) {
   begin(std::move(tasks), DownloadTask::Part::first);
 }
 
-bool SegmentRun::share(DownloadTask* task, DownloadTask::Part part) {
-  if (!task->holdAlso()) return false;
-  begin({task}, part);
-  return true;
-}
+void SegmentRun::share(DownloadTask* task, DownloadTask::Part part) { begin({task}, part); }
 
 void SegmentRun::begin(std::vector<DownloadTask*> tasks, DownloadTask::Part part) {
   const uint32_t now = zk::platform::clock().tickCount();

@@ -56,10 +56,10 @@ public:
   // each of them. The attempt's progress counts from here.
   void assign(std::vector<DownloadTask*> tasks);
   // A new run of the rest of task's part, which another run holds and goes
-  // on with (DownloadTask::holdAlso): the same part fetched twice, or the
-  // second part of a task just cut; false, and the run left empty, when
-  // none holds it any more.
-  bool share(DownloadTask* task, DownloadTask::Part part);
+  // on with, and which the caller has taken for this run too
+  // (DownloadTask::holdAlso): the same part fetched twice, or the second
+  // part of a task just cut.
+  void share(DownloadTask* task, DownloadTask::Part part);
   // The part of its task a run fetches: the first (all of an uncut task)
   // but for a shared second part.
   DownloadTask::Part part() const { return part_.load(); }

@@ -71,18 +71,21 @@ int CThreadManager::shareLastRest() {
       restToShare(rests, zk::platform::clock().tickCount(), idleThreads_.back()->currentRun().history());
   if (!chosen) return 0;
   auto [task, part] = held[chosen->index];
+  // Its holder may have let go meanwhile: then the table has it back.
+  if (!task->holdAlso()) return 0;
   if (chosen->from > 0) {
     // The holder ends its first part at the cut; the idle worker fetches
     // the second. Under the write lock: the holder's writer may be writing.
     const zk::platform::MutexLock lock(*writeLock_);
-    if (!task->cutAt(task->next() + chosen->from)) return 0;
+    if (!task->cutAt(task->next() + chosen->from)) {
+      // Its holder has got past that point meanwhile.
+      task->letGo();
+      return 0;
+    }
     part = Part::second;
   }
-  CThread* worker = idleThreads_.back();
-  // Its holder may have let go meanwhile: then the table has it back, and a
-  // cut just made goes with the last holder.
-  if (!worker->shareTask(task, part)) return 0;
-  idleThreads_.pop_back();
+  CThread* worker = takeIdleThread();
+  worker->shareTask(task, part);
   worker->wake();
   busyThreads_.push_back(worker);
   return 1;

@@ -404,7 +404,8 @@ TEST_F(SegmentRunWriterTest, TwoRequestsForOneRestWriteEachByteOnce) {
     ASSERT_LT(restFrom, from + 100000) << c.what;
 
     SegmentRun second;
-    ASSERT_TRUE(second.share(&tasks[2], DownloadTask::Part::first)) << c.what;
+    ASSERT_TRUE(tasks[2].holdAlso()) << c.what;
+    second.share(&tasks[2], DownloadTask::Part::first);
     EXPECT_EQ(tasks[2].holders, 2) << c.what;
     SegmentWriter other;
     other.begin(&second, &file, &lock);
@@ -473,7 +474,8 @@ TEST_F(SegmentRunWriterTest, ACutTaskIsFetchedInTwoPartsThatJoin) {
       EXPECT_FALSE(tasks[2].cutAt(cutAt + 1000)) << c.what; // once
     }
     SegmentRun second;
-    ASSERT_TRUE(second.share(&tasks[2], DownloadTask::Part::second)) << c.what;
+    ASSERT_TRUE(tasks[2].holdAlso()) << c.what;
+    second.share(&tasks[2], DownloadTask::Part::second);
     SegmentWriter other;
     other.begin(&second, &file, &lock);
     sendHeaders(other, "HTTP/1.1 206 Partial Content", "bytes " + std::to_string(cutAt) + "-3145727/3145728");
