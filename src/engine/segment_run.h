@@ -63,6 +63,9 @@ public:
   // The part of its task a run fetches: the first (all of an uncut task)
   // but for a shared second part.
   DownloadTask::Part part() const { return part_.load(); }
+  // The writer of a second part found it joined to the first: the run goes
+  // on with what is left of the task, as its first part.
+  void joined() { part_ = DownloadTask::Part::first; }
   // The last task of the run as it was assigned: where its request ends.
   DownloadTask* lastAssigned() const;
 

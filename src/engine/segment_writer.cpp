@@ -223,6 +223,13 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
 }
 
 int64_t SegmentWriter::partLimit() {
+  if (part_ == DownloadTask::Part::second && task_->cut.load() == 0) {
+    // The parts have joined: this writer goes on with what is left of the
+    // task, which may be cut again. The control thread learns it from the
+    // run only after the writer has taken it.
+    part_ = DownloadTask::Part::first;
+    run_->joined();
+  }
   const int64_t limit = task_->partEnd(part_);
   // Once cut, the first part ends at the cut even after the second has
   // joined it: the rest is another request's.

@@ -451,7 +451,8 @@ TEST_F(SegmentRunWriterTest, TwoRequestsForOneRestWriteEachByteOnce) {
 // with the first part and a second request fetches the second. Whichever
 // part completes first, the parts join into one written position, each
 // byte is written once, and the holder's answer, which goes on past the
-// cut, stops there. Until the parts join only the first counts as written.
+// cut, stops there. Until the parts join only the first counts as written;
+// once they have, what is left may be cut again.
 TEST_F(SegmentRunWriterTest, ACutTaskIsFetchedInTwoPartsThatJoin) {
   const struct {
     const char* what;
@@ -463,6 +464,8 @@ TEST_F(SegmentRunWriterTest, ACutTaskIsFetchedInTwoPartsThatJoin) {
   // What lies past the cut in the holder's answer must never reach the file.
   std::string spoiled = source;
   std::fill(spoiled.begin() + cutAt, spoiled.end(), 'x');
+  std::string spoiled2 = source;
+  std::fill(spoiled2.begin() + cutAt + 400000, spoiled2.end(), 'y');
   for (const auto& c : cases) {
     SetUp();
     beginRun({&tasks[2]});
@@ -487,23 +490,42 @@ TEST_F(SegmentRunWriterTest, ACutTaskIsFetchedInTwoPartsThatJoin) {
       EXPECT_EQ(tasks[2].beyond, end - cutAt) << c.what;
       EXPECT_FALSE(feedBody(writer, spoiled, from + 100000, end, 65536 + 17)) << c.what;
       writer.end();
+      EXPECT_FALSE(other.covered()) << c.what;
+      EXPECT_EQ(writer.bytesWritten() + other.bytesWritten(), SEGMENT_SIZE) << c.what;
     } else {
       ASSERT_TRUE(feedBody(other, source, cutAt, cutAt + 200000, 8192)) << c.what;
       EXPECT_FALSE(feedBody(writer, spoiled, from + 100000, end, 65536 + 17)) << c.what;
       writer.end();
-      // Joined: the second part's writer goes on from the joined position.
+      // Joined: the second part's writer goes on from the joined position,
+      // as the task's first part, which may be cut again.
       EXPECT_EQ(tasks[2].cut, 0) << c.what;
       EXPECT_GE(tasks[2].written, cutAt - from) << c.what;
-      EXPECT_TRUE(feedBody(other, source, cutAt + 200000, end, 8192)) << c.what;
+      ASSERT_TRUE(feedBody(other, source, cutAt + 200000, cutAt + 300000, 8192)) << c.what;
+      EXPECT_EQ(second.part(), DownloadTask::Part::first) << c.what;
+      const int64_t again = cutAt + 400000;
+      {
+        const zk::platform::MutexLock guard(lock);
+        ASSERT_TRUE(tasks[2].cutAt(again)) << c.what;
+      }
+      SegmentRun third;
+      ASSERT_TRUE(tasks[2].holdAlso()) << c.what;
+      third.share(&tasks[2], DownloadTask::Part::second);
+      SegmentWriter last;
+      last.begin(&third, &file, &lock);
+      sendHeaders(last, "HTTP/1.1 206 Partial Content", "bytes " + std::to_string(again) + "-3145727/3145728");
+      EXPECT_TRUE(feedBody(last, source, again, end, 4096)) << c.what;
+      last.end();
+      EXPECT_FALSE(feedBody(other, spoiled2, cutAt + 300000, end, 8192)) << c.what;
       other.end();
+      EXPECT_TRUE(other.covered()) << c.what;
+      EXPECT_EQ(last.bytesWritten(), end - again) << c.what;
+      EXPECT_EQ(writer.bytesWritten() + other.bytesWritten() + last.bytesWritten(), SEGMENT_SIZE) << c.what;
     }
     EXPECT_TRUE(writer.covered()) << c.what;
-    EXPECT_FALSE(other.covered()) << c.what;
     EXPECT_TRUE(tasks[2].isComplete()) << c.what;
     EXPECT_EQ(tasks[2].cut, 0) << c.what;
     EXPECT_EQ(tasks[2].TaskStatus, TASK_FINISHED) << c.what;
     EXPECT_EQ(written().substr(static_cast<size_t>(from)), source.substr(static_cast<size_t>(from))) << c.what;
-    EXPECT_EQ(writer.bytesWritten() + other.bytesWritten(), SEGMENT_SIZE) << c.what;
     TearDown();
   }
 }
