@@ -321,6 +321,11 @@ bool SegmentWriter::writeBatch() {
   // lies within or past the gathered bytes. A cut made meanwhile ends the
   // first part within them: what lies past it is the second part's.
   const int64_t next = task_->partNext(part_);
+  if (next < batchStart_) {
+    // Bytes after a gap cannot be counted; none are written.
+    batch_.clear();
+    return true;
+  }
   const auto size = static_cast<int64_t>(batch_.size());
   const auto done = static_cast<size_t>(std::clamp<int64_t>(next - batchStart_, 0, size));
   const auto upTo =
