@@ -218,7 +218,11 @@ void CurlTransferLoop::endOverdueTransfers() {
   bool ended = false;
   for (auto it = limited_.begin(); it != limited_.end();) {
     Transfer* transfer = *it;
-    const bool needless = transfer->needless && transfer->needless();
+    bool needless = false;
+    if (transfer->needless && now - transfer->needlessAsked >= kLimitRecheck) {
+      transfer->needlessAsked = now;
+      needless = transfer->needless();
+    }
     if (!needless && now < *transfer->deadline) {
       ++it;
       continue;
@@ -250,7 +254,7 @@ int CurlTransferLoop::waitMs() const {
   for (const Transfer* transfer : limited_) {
     auto until = *transfer->deadline;
     // A transfer that may become needless is looked at again meanwhile.
-    if (transfer->needless) until = std::min(until, std::chrono::steady_clock::now() + kLimitRecheck);
+    if (transfer->needless) until = std::min(until, transfer->needlessAsked + kLimitRecheck);
     if (!due || until < *due) due = until;
   }
   return due ? msUntil(*due) : -1;

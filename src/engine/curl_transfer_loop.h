@@ -51,10 +51,10 @@ public:
   // `after` has passed since the hand-over, the transfer ends with
   // CURLE_OPERATION_TIMEDOUT, unless outlasts (asked on the loop's thread)
   // says it goes on; then it is asked again every kLimitRecheck. Before
-  // that, once needless (asked on the loop's thread after every pass, and
-  // at least every kLimitRecheck) says the transfer's bytes came another
-  // way, it ends at once with CURLE_WRITE_ERROR, as a write callback that
-  // takes nothing would end it, even while no byte arrives.
+  // that, once needless (asked on the loop's thread every kLimitRecheck)
+  // says the transfer's bytes came another way, it ends with
+  // CURLE_WRITE_ERROR, as a write callback that takes nothing would end it:
+  // also a transfer that receives nothing any more.
   struct Limit {
     std::chrono::milliseconds after;
     std::function<bool()> outlasts;
@@ -72,6 +72,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> deadline{};
     std::function<bool()> outlasts{};
     std::function<bool()> needless{};
+    std::chrono::steady_clock::time_point needlessAsked{};
   };
 
   CURLcode performTransfer(Transfer& transfer);
