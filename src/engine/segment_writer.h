@@ -94,6 +94,10 @@ public:
   bool covered() {
     return covered_ || (task_ != nullptr && task_->partNext(part_) >= partLimit() && run_->unstartedCount() == 0);
   }
+  // Covered, and its answer has begun: the transfer may be ended even while
+  // no byte arrives. One whose answer has not begun is left to its first
+  // byte, so that every request counted is one the server has seen.
+  bool coveredAfterAnswer() { return status_ != 0 && covered(); }
   // This attempt's answer carries the whole file for the download.
   bool keepsStream() const { return keeper_.load(); }
 
