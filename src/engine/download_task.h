@@ -7,16 +7,17 @@
 // downloadedPos() and setStoredPositions() convert, and nothing else does.
 //
 // Ownership and threads: the task table owns its tasks. `written` grows only
-// under the process-wide write lock, by the worker that holds the task;
-// TaskStatus and RequestTimes are written by that worker at the end of an
+// under the process-wide write lock, by a worker that holds the task;
+// TaskStatus and RequestTimes are written by such a worker at the end of an
 // attempt. The control thread reads all three for its sums and saves, so
 // they are atomic. The other fields are fixed once the table is filled.
 //
-// At the end of a download the rest of a segment may be fetched by two
-// requests at once (the first to arrive wins): `holders` counts the runs that
-// hold the segment, and the run that lets go last decides whether it waits
-// again. Each byte is still written once, by whichever writer has it first,
-// under the write lock.
+// At the end of a download two runs may hold a segment (end_game.h): the
+// same rest fetched twice, or the segment cut in two parts. `holders`
+// counts them, and the run that lets go last decides whether the segment
+// waits again. Each byte is still written once, by whichever writer has it
+// first, under the write lock, and only the first part counts as written
+// until the second joins it.
 #pragma once
 
 #include <atomic>
