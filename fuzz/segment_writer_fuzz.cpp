@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "engine/segment_writer.h"
 #include "engine/target_file.h"
 #include "fuzz_check.h"
+#include "platform/mutex.h"
 
 namespace {
 
@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     task.contentLength = planned;
   }
 
-  std::mutex lock;
+  zk::platform::Mutex lock;
   zk::engine::SegmentRun run;
   zk::engine::SegmentWriter writer;
   int from = in.byte() % 3;
