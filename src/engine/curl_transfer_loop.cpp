@@ -99,6 +99,7 @@ CURLcode CurlTransferLoop::perform(zk::net::Easy& easy, Limit limit) {
   Transfer transfer{&easy};
   transfer.deadline = std::chrono::steady_clock::now() + limit.after;
   transfer.outlasts = std::move(limit.outlasts);
+  transfer.needless = std::move(limit.needless);
   return performTransfer(transfer);
 }
 
@@ -220,11 +221,16 @@ void CurlTransferLoop::endOverdueTransfers() {
   const auto now = std::chrono::steady_clock::now();
   for (auto it = limited_.begin(); it != limited_.end();) {
     Transfer* transfer = *it;
-    if (now < *transfer->deadline) {
+    bool needless = false;
+    if (transfer->needless && now - transfer->needlessAsked >= kLimitRecheck) {
+      transfer->needlessAsked = now;
+      needless = transfer->needless();
+    }
+    if (!needless && now < *transfer->deadline) {
       ++it;
       continue;
     }
-    if (transfer->outlasts && transfer->outlasts()) {
+    if (!needless && transfer->outlasts && transfer->outlasts()) {
       transfer->deadline = now + kLimitRecheck;
       ++it;
       continue;
@@ -234,7 +240,7 @@ void CurlTransferLoop::endOverdueTransfers() {
     curl_multi_remove_handle(multi_, transfer->easy->get());
     forget(transfer);
     it = limited_.erase(it);
-    handBack(*transfer, CURLE_OPERATION_TIMEDOUT);
+    handBack(*transfer, needless ? CURLE_WRITE_ERROR : CURLE_OPERATION_TIMEDOUT);
   }
 }
 
@@ -272,7 +278,10 @@ void CurlTransferLoop::handBack(Transfer& transfer, CURLcode result) {
 int CurlTransferLoop::waitMs() const {
   std::optional<std::chrono::steady_clock::time_point> due = timerDue_;
   for (const Transfer* transfer : limited_) {
-    if (!due || *transfer->deadline < *due) due = transfer->deadline;
+    auto until = *transfer->deadline;
+    // A transfer that may become needless is looked at again meanwhile.
+    if (transfer->needless) until = std::min(until, transfer->needlessAsked + kLimitRecheck);
+    if (!due || until < *due) due = until;
   }
   return due ? msUntil(*due) : -1;
 }

@@ -61,10 +61,15 @@ public:
   // A time limit the loop keeps for a transfer instead of libcurl: once
   // `after` has passed since the hand-over, the transfer ends with
   // CURLE_OPERATION_TIMEDOUT, unless outlasts (asked on the loop's thread)
-  // says it goes on; then it is asked again every kLimitRecheck.
+  // says it goes on; then it is asked again every kLimitRecheck. Before
+  // that, once needless (asked on the loop's thread every kLimitRecheck)
+  // says the transfer's bytes came another way, it ends with
+  // CURLE_WRITE_ERROR, as a write callback that takes nothing would end it:
+  // also a transfer that receives nothing any more.
   struct Limit {
     std::chrono::milliseconds after;
     std::function<bool()> outlasts;
+    std::function<bool()> needless{};
   };
   CURLcode perform(zk::net::Easy& easy, Limit limit);
 
@@ -81,6 +86,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> deadline{};
     std::function<bool()> outlasts{};
     int64_t counted = 0; // body bytes received as of the last measureRate
+    std::function<bool()> needless{};
+    std::chrono::steady_clock::time_point needlessAsked{};
   };
 
   CURLcode performTransfer(Transfer& transfer);

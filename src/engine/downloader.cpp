@@ -209,12 +209,14 @@ void CDownloader::dispatchWork() {
     if (!dispatchOnSlot(slot, tasks_.takeRun(length, last.lastHeld()), now)) return;
   }
   // The free segments ran out: idle workers take over the unstarted ends of
-  // the runs in flight, so the file's end does not wait on one connection.
+  // the runs in flight, so the file's end does not wait on one connection;
+  // once none is left, they fetch the rests of the tasks in flight that
+  // will complete last a second time (end_game.h).
   while (!tasks_.hasWaitingTask() && threads_.hasIdleThread()) {
     const int slot = slots_.take(now);
     if (slot < 0) return;
     const CThread* worker = threads_.nextIdleThread();
-    if (threads_.splitLongestRun() != 1) {
+    if (threads_.splitLongestRun() != 1 && threads_.shareLastRest() != 1) {
       slots_.release(slot, ConnectionSlots::Outcome::noRequest, {}, now);
       return;
     }
@@ -231,7 +233,11 @@ void CDownloader::reviewEndedAttempts(const std::vector<CThread*>& ended) {
     slotOf_.erase(held);
     const SegmentRun::AttemptEnd end = worker->currentRun().lastAttempt();
     using Outcome = ConnectionSlots::Outcome;
-    const Outcome outcome = !end.requested ? Outcome::noRequest : end.bytes > 0 ? Outcome::delivered : Outcome::failed;
+    // An attempt whose bytes another request brought first was stopped, not
+    // refused: its connection delivered.
+    const Outcome outcome = !end.requested                 ? Outcome::noRequest
+                            : end.bytes > 0 || end.covered ? Outcome::delivered
+                                                           : Outcome::failed;
     slots_.release(slot, outcome, end.answer, now);
     if (end.first == nullptr || outcome == Outcome::noRequest) continue;
     DownloadTask& task = *end.first;

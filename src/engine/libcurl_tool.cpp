@@ -133,7 +133,8 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t start
   }
   if (loopLimits) {
     code = loop->perform(easy_, {zk::platform::clock().realDuration(kTransferTimeoutMs),
-                                 [target] { return target->outlastsTimeLimit(); }});
+                                 [target] { return target->outlastsTimeLimit(); },
+                                 [target] { return target->segmentWriter().coveredAfterAnswer(); }});
   } else {
     code = loop != nullptr ? loop->perform(easy_) : easy_.perform();
   }

@@ -2,14 +2,33 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
+
 namespace zk::engine {
 
 void SegmentRun::assign(std::vector<DownloadTask*> tasks) {
+  for (DownloadTask* task : tasks) task->hold();
+  begin(std::move(tasks), DownloadTask::Part::first);
+}
+
+void SegmentRun::share(DownloadTask* task, DownloadTask::Part part) { begin({task}, part); }
+
+void SegmentRun::begin(std::vector<DownloadTask*> tasks, DownloadTask::Part part) {
+  const uint32_t now = zk::platform::clock().tickCount();
+  part_ = part;
   const zk::platform::MutexLock guard(lock_);
   tasks_ = std::move(tasks);
   current_ = 0;
   end_ = tasks_.size();
   length_ = tasks_.size();
+  received_ = 0;
+  began_ = now;
+  lastReceived_ = now;
+}
+
+void SegmentRun::received(int64_t bytes, uint32_t now) {
+  received_ += bytes;
+  lastReceived_ = now;
 }
 
 DownloadTask* SegmentRun::lastAssigned() const {
@@ -39,6 +58,8 @@ std::vector<DownloadTask*> SegmentRun::takeUnstarted(size_t n) {
   std::vector<DownloadTask*> tail(tasks_.begin() + static_cast<std::ptrdiff_t>(end_ - taken),
                                   tasks_.begin() + static_cast<std::ptrdiff_t>(end_));
   end_ -= taken;
+  // The run no longer holds them: they go to another run, or back to the table.
+  for (DownloadTask* task : tail) --task->holders;
   return tail;
 }
 

@@ -12,6 +12,13 @@
 // and a taken task was never entered, so no byte is written by two workers;
 // the writer ends its transfer where its run now ends.
 //
+// Once no task is left unstarted, the rest of a task in flight may be
+// fetched a second time by an idle worker (share): both writers hold the
+// task, each writes only the bytes the file still lacks, and the one that
+// falls behind stops once the task is complete. The run records how much its
+// attempt has received and when, so that the control thread can tell which
+// task in flight will be the last to complete.
+//
 // The run also keeps what the worker's runs saw of the server, from which
 // the control thread chooses where and how long the worker's next run is:
 // the rate of the last one (its bytes over the whole attempt, the request's
@@ -24,9 +31,11 @@
 //
 // Threads: assign and finish are called by the worker's side while the
 // control thread does not look at the run (before the wake, at the end of
-// the attempt); current and advance by the transfer that writes for it;
-// takeUnstarted, unstartedCount and history by the control thread. The task
-// list is guarded by a lock of the run's own, taken once per task.
+// the attempt), share too (by the control thread, before the wake); current,
+// advance and received by the transfer that writes for it; takeUnstarted,
+// unstartedCount, progress and history by the control thread. The task list
+// is guarded by a lock of the run's own, taken once per task; the progress
+// figures are atomic.
 #pragma once
 
 #include <atomic>
@@ -43,8 +52,20 @@ namespace zk::engine {
 
 class SegmentRun {
 public:
-  // A new run of consecutive tasks (the worker is idle).
+  // A new run of consecutive tasks (the worker is idle); the run holds
+  // each of them. The attempt's progress counts from here.
   void assign(std::vector<DownloadTask*> tasks);
+  // A new run of the rest of task's part, which another run holds and goes
+  // on with, and which the caller has taken for this run too
+  // (DownloadTask::holdAlso): the same part fetched twice, or the second
+  // part of a task just cut.
+  void share(DownloadTask* task, DownloadTask::Part part);
+  // The part of its task a run fetches: the first (all of an uncut task)
+  // but for a shared second part.
+  DownloadTask::Part part() const { return part_.load(); }
+  // The writer of a second part found it joined to the first: the run goes
+  // on with what is left of the task, as its first part.
+  void joined() { part_ = DownloadTask::Part::first; }
   // The last task of the run as it was assigned: where its request ends.
   DownloadTask* lastAssigned() const;
 
@@ -59,6 +80,18 @@ public:
   // Takes the last n of the unstarted tasks (fewer if fewer are left), in
   // file order; the run ends before them.
   std::vector<DownloadTask*> takeUnstarted(size_t n);
+
+  // What the attempt has received so far: bytes taken from the answer (also
+  // those another request had written already), when the run was assigned,
+  // and when bytes last came (the assignment's tick before any).
+  struct Progress {
+    int64_t bytes = 0;
+    uint32_t since = 0;
+    uint32_t lastAt = 0;
+  };
+  // The writer took bytes of the answer at now.
+  void received(int64_t bytes, uint32_t now);
+  Progress progress() const { return {received_.load(), began_.load(), lastReceived_.load()}; }
 
   // The attempt is over: returns the tasks the run still holds, in order,
   // and empties the run. The attempt wrote bytes in elapsedMs (clock time,
@@ -86,6 +119,9 @@ public:
   struct AttemptEnd {
     bool requested = false;
     int64_t bytes = 0;
+    // The request stopped because another one had brought the rest of its
+    // task (the end game): whatever it wrote, its connection delivered.
+    bool covered = false;
     DownloadTask* first = nullptr;
     ServerAnswer answer{};
   };
@@ -98,6 +134,9 @@ public:
   static constexpr int64_t kSlowRate = 4 * SEGMENT_SIZE;
 
 private:
+  // Takes tasks, which the run holds already, as the new run.
+  void begin(std::vector<DownloadTask*> tasks, DownloadTask::Part part);
+
   mutable zk::platform::Mutex lock_;
   std::vector<DownloadTask*> tasks_ ZK_GUARDED_BY(lock_);
   size_t current_ ZK_GUARDED_BY(lock_) = 0;
@@ -109,6 +148,10 @@ private:
   // The tasks after the current one; the caller holds lock_.
   size_t unstartedLocked() const ZK_REQUIRES(lock_) { return end_ > current_ + 1 ? end_ - current_ - 1 : 0; }
 
+  std::atomic<DownloadTask::Part> part_{DownloadTask::Part::first};
+  std::atomic<int64_t> received_{0};
+  std::atomic<uint32_t> began_{0};
+  std::atomic<uint32_t> lastReceived_{0};
   std::atomic<int64_t> rate_{0};
   std::atomic<int64_t> singleRate_{0};
   std::atomic<int64_t> roundTripUs_{0};

@@ -21,6 +21,9 @@ void SegmentWriter::begin(SegmentRun* run, TargetFile* file, zk::platform::Mutex
   batch_.clear();
   batch_.reserve(kBatchBytes);
   written_ = 0;
+  covered_ = false;
+  cutSeen_ = 0;
+  part_ = run->part();
 }
 
 void SegmentWriter::startAnswer(int status) {
@@ -152,7 +155,9 @@ size_t SegmentWriter::onBodyChunk(const char* data, size_t size) {
     }
   }
   const size_t taken = keeper_ ? writeStreamChunk(data, size) : writeChunk(data, size);
-  if (taken != size && !keeper_) {
+  if (covered_) {
+    LOG(INFO) << " Task " << logTask_->TaskId << ": another request brings the rest of this answer; it stops";
+  } else if (taken != size && !keeper_) {
     LOG(INFO) << " Thread: " << logTask_->TaskId << " Write Error. Task id：" << logTask_->TaskId
               << " Download to:" << logTask_->downloadedPos() << " Receive:" << size << " Write:" << taken
               << " Task EndPos:" << logTask_->endPos();
@@ -168,9 +173,19 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
   // Past the run's end (its last task, or the rest was taken over) nothing
   // more is taken, which ends the transfer.
   while (taken < size && task_ != nullptr) {
-    // Only this worker moves its task's position, so it can be read without
-    // the lock. The next byte of the segment follows the gathered ones.
-    const int64_t position = task_->next() + static_cast<int64_t>(batch_.size());
+    const int64_t limit = partLimit();
+    if (task_->partNext(part_) >= limit) {
+      // Another request fetching the same rest brought all of it first:
+      // what this one gathered is in the file already.
+      batch_.clear();
+      if (!finishTask(true)) return 0;
+      continue;
+    }
+    // The next byte the part lacks follows the gathered ones; without any,
+    // it is the part's position in the file, which another request fetching
+    // the same rest may have moved on meanwhile.
+    const int64_t position =
+        batch_.empty() ? task_->partNext(part_) : batchStart_ + static_cast<int64_t>(batch_.size());
     if (bodyOffset_ > position) {
       // Writing here would leave the bytes in between unwritten.
       rejected_ = true;
@@ -184,12 +199,15 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
     taken += skip;
     if (taken == size) break;
 
-    const int64_t room = task_->end - position;
+    const int64_t room = limit - position;
     const auto wanted =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size - taken), std::max<int64_t>(room, 0)));
     if (wanted > 0) {
       const uint32_t now = zk::platform::clock().tickCount();
-      if (batch_.empty()) batchSince_ = now;
+      if (batch_.empty()) {
+        batchSince_ = now;
+        batchStart_ = position;
+      }
       batch_.insert(batch_.end(), data + taken, data + taken + wanted);
       bodyOffset_ += static_cast<int64_t>(wanted);
       taken += wanted;
@@ -198,10 +216,25 @@ size_t SegmentWriter::writeChunk(const char* data, size_t size) {
         continue;
       }
     }
-    // The segment is complete: the next bytes belong to the next one.
-    if (!finishTask()) return 0;
+    // The part is complete: the next bytes belong to the next task.
+    if (!finishTask(false)) return 0;
   }
   return taken;
+}
+
+int64_t SegmentWriter::partLimit() {
+  if (part_ == DownloadTask::Part::second && task_->cut.load() == 0) {
+    // The parts have joined: this writer goes on with what is left of the
+    // task, which may be cut again. The control thread learns it from the
+    // run only after the writer has taken it.
+    part_ = DownloadTask::Part::first;
+    run_->joined();
+  }
+  const int64_t limit = task_->partEnd(part_);
+  // Once cut, the first part ends at the cut even after the second has
+  // joined it: the rest is another request's.
+  if (limit != task_->end) cutSeen_ = limit;
+  return cutSeen_ != 0 ? cutSeen_ : limit;
 }
 
 size_t SegmentWriter::writeStreamChunk(const char* data, size_t size) {
@@ -243,7 +276,7 @@ bool SegmentWriter::writeStreamBatch() {
   size_t written = 0;
   {
     const zk::platform::MutexLock lock(*writeLock_);
-    written = writeGathered(batchStart_);
+    written = writeGathered(batchStart_, 0, batch_.size());
   }
   const bool whole = written == batch_.size();
   batch_.clear();
@@ -261,9 +294,14 @@ bool SegmentWriter::writeStreamBatch() {
   return whole;
 }
 
-bool SegmentWriter::finishTask() {
+bool SegmentWriter::finishTask(bool byAnother) {
   if (!writeBatch()) return false;
-  task_->TaskStatus = TASK_FINISHED;
+  if (task_->isComplete()) task_->TaskStatus = TASK_FINISHED;
+  // Another request completed the part, or this was the first part of a
+  // cut task (the rest is another's): where the run ends here, so does the
+  // transfer, though its answer goes on.
+  if ((byAnother || partLimit() != task_->end) && run_->unstartedCount() == 0) covered_ = true;
+  cutSeen_ = 0;
   task_ = run_->advance();
   if (task_ != nullptr) logTask_ = task_;
   return true;
@@ -271,20 +309,36 @@ bool SegmentWriter::finishTask() {
 
 bool SegmentWriter::writeBatch() {
   if (batch_.empty()) return true;
+  run_->received(static_cast<int64_t>(batch_.size()), zk::platform::clock().tickCount());
   // One write at a time: parallel writes of large pieces into one file make
   // the file system's inode lock spin, which costs more than they gain. The
   // position moves only after the bytes are in the file, so whoever reads it
   // (the task file's save) never counts a byte that is not there.
   const zk::platform::MutexLock lock(*writeLock_);
-  const size_t written = writeGathered(task_->next());
-  const bool whole = written == batch_.size();
+  // Another request fetching the same rest may have written the first of
+  // these bytes meanwhile: only what the part still lacks is written, so
+  // that every byte is written once. The position never moves back, so it
+  // lies within or past the gathered bytes. A cut made meanwhile ends the
+  // first part within them: what lies past it is the second part's.
+  const int64_t next = task_->partNext(part_);
+  if (next < batchStart_) {
+    // Bytes after a gap cannot be counted; none are written.
+    batch_.clear();
+    return true;
+  }
+  const auto size = static_cast<int64_t>(batch_.size());
+  const auto done = static_cast<size_t>(std::clamp<int64_t>(next - batchStart_, 0, size));
+  const auto upTo =
+      static_cast<size_t>(std::clamp<int64_t>(partLimit() - batchStart_, static_cast<int64_t>(done), size));
+  const size_t written = writeGathered(next, done, upTo);
+  const bool whole = written == upTo - done;
   batch_.clear();
-  task_->written += static_cast<int64_t>(written);
+  task_->wrotePart(part_, static_cast<int64_t>(written));
   return whole;
 }
 
-size_t SegmentWriter::writeGathered(int64_t offset) {
-  const size_t written = file_->writeAt(offset, batch_.data(), batch_.size());
+size_t SegmentWriter::writeGathered(int64_t offset, size_t from, size_t upTo) {
+  const size_t written = file_->writeAt(offset, batch_.data() + from, upTo - from);
   written_ += static_cast<int64_t>(written);
   return written;
 }

@@ -38,6 +38,14 @@
 // writes all of the file from it (whole_file_stream.h), every other one
 // ends at once.
 //
+// At the end of a download two writers may hold one task (end_game.h): a
+// second request fetches the rest of the same part, or the task is cut and
+// the second request fetches its second part. Each writer gathers from its
+// own answer and, under the write lock, writes only what lies past its
+// part's position then and before the part's end, so every byte is written
+// once, by whichever answer brought it first; a writer whose part is
+// complete takes nothing more (covered), which ends its transfer.
+//
 // Threads: one writer per worker, used by that worker's transfer only. Each
 // piece goes to its explicit file offset under the shared write lock, and
 // the task's written length grows under that lock once the bytes are written.
@@ -80,6 +88,16 @@ public:
   int answerStatus() const { return status_; }
   const std::string& retryAfter() const { return retryAfter_; }
   const std::string& refusedBecause() const { return refusedBecause_; }
+  // The attempt's run ends with a task that another request, fetching the
+  // same rest, has completed: nothing is left for this one to write, and
+  // its transfer ends (segment_run.h).
+  bool covered() {
+    return covered_ || (task_ != nullptr && task_->partNext(part_) >= partLimit() && run_->unstartedCount() == 0);
+  }
+  // Covered, and its answer has begun: the transfer may be ended even while
+  // no byte arrives. One whose answer has not begun is left to its first
+  // byte, so that every request counted is one the server has seen.
+  bool coveredAfterAnswer() { return status_ != 0 && covered(); }
   // This attempt's answer carries the whole file for the download.
   bool keepsStream() const { return keeper_.load(); }
 
@@ -102,9 +120,10 @@ private:
   // false when the
   // file took fewer than all of them.
   bool writeBatch();
-  // Writes what is gathered, marks the completed current task finished and
-  // enters the next task of the run; false when the file refused bytes.
-  bool finishTask();
+  // Writes what is gathered, marks the current task finished once complete
+  // and enters the next task of the run; false when the file refused bytes.
+  // byAnother: another request brought the rest of the part first.
+  bool finishTask(bool byAnother);
   // Why an answer with a usable size is not written by this writer, for a
   // download that shares its answers; empty when it is written.
   std::string refusedForTheDownload();
@@ -112,9 +131,13 @@ private:
   // reach on, wherever it belongs.
   size_t writeStreamChunk(const char* data, size_t size);
   bool writeStreamBatch();
-  // Puts the gathered bytes into the file at offset and counts them; the
-  // caller holds the write lock, so writes of all downloads go one at a time.
-  size_t writeGathered(int64_t offset) ZK_REQUIRES(*writeLock_);
+  // Puts the gathered bytes from index from to upTo into the file at offset and
+  // counts them; the caller holds the write lock, so writes of all downloads
+  // go one at a time.
+  size_t writeGathered(int64_t offset, size_t from, size_t upTo) ZK_REQUIRES(*writeLock_);
+  // One past the last byte of the current task this writer fetches: the
+  // task's end, or the cut of a first part (also once the parts joined).
+  int64_t partLimit();
 
   SegmentRun* run_ = nullptr;
   DownloadTask* task_ = nullptr;    // the run's current task, null past its end
@@ -140,7 +163,10 @@ private:
   uint32_t batchSince_ = 0;         // clock tick of the batch's first byte
   int64_t written_ = 0;             // bytes of this attempt in the file
   std::atomic<bool> keeper_{false}; // read by the transfer loop for the time limit
-  int64_t batchStart_ = 0;          // file offset of a keeper's gathered bytes
+  int64_t batchStart_ = 0;          // file offset of the gathered bytes
+  bool covered_ = false;            // another request completed the run's last task
+  int64_t cutSeen_ = 0;             // the cut of the current task's first part, once seen
+  DownloadTask::Part part_ = DownloadTask::Part::first;
 };
 
 } // namespace zk::engine

@@ -38,6 +38,9 @@ public:
   void assignTask(DownloadTask* task);
   // Consecutive tasks, in file order, to fetch with one request.
   void assignRun(std::vector<DownloadTask*> tasks);
+  // The rest of a part of a task another worker holds and goes on with
+  // (SegmentRun::share).
+  void shareTask(DownloadTask* task, DownloadTask::Part part) { segments_.share(task, part); }
   // state = THREAD_WORK, then the wake event.
   void wake();
   // state = THREAD_EXIT, then the wake event: the thread leaves its loop.

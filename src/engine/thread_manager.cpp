@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/end_game.h"
 #include "platform/clock.h"
 #include "platform/write_lock.h"
 
@@ -49,6 +50,45 @@ int CThreadManager::splitLongestRun() {
   // The count may have shrunk meanwhile; whatever is taken was not begun.
   std::vector<DownloadTask*> tail = longest->currentRun().takeUnstarted((most + 1) / 2);
   return dispatchRun(std::move(tail));
+}
+
+int CThreadManager::shareLastRest() {
+  if (idleThreads_.empty()) return 0;
+  using Part = DownloadTask::Part;
+  std::vector<RestInFlight> rests;
+  std::vector<std::pair<DownloadTask*, Part>> held;
+  for (CThread* worker : busyThreads_) {
+    const SegmentRun& run = worker->currentRun();
+    DownloadTask* task = run.current();
+    if (task == nullptr || run.unstartedCount() != 0) continue;
+    const Part part = run.part();
+    const int32_t holders = task->holders.load();
+    const bool cuttable = part == Part::first && task->cut.load() == 0 && holders == 1;
+    rests.push_back({task->partEnd(part) - task->partNext(part), holders, cuttable, run.progress()});
+    held.emplace_back(task, part);
+  }
+  const auto chosen =
+      restToShare(rests, zk::platform::clock().tickCount(), idleThreads_.back()->currentRun().history());
+  if (!chosen) return 0;
+  auto [task, part] = held[chosen->index];
+  // Its holder may have let go meanwhile: then the table has it back.
+  if (!task->holdAlso()) return 0;
+  if (chosen->from > 0) {
+    // The holder ends its first part at the cut; the idle worker fetches
+    // the second. Under the write lock: the holder's writer may be writing.
+    const zk::platform::MutexLock lock(*writeLock_);
+    if (!task->cutAt(task->next() + chosen->from)) {
+      // Its holder has got past that point meanwhile.
+      task->letGo();
+      return 0;
+    }
+    part = Part::second;
+  }
+  CThread* worker = takeIdleThread();
+  worker->shareTask(task, part);
+  worker->wake();
+  busyThreads_.push_back(worker);
+  return 1;
 }
 
 std::vector<DownloadTask*> CThreadManager::cutRunsInFlight() {

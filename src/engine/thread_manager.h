@@ -37,6 +37,11 @@ public:
   // its run now ends. 0 when no worker is idle or no run has a task left
   // that its worker has not begun.
   int splitLongestRun();
+  // Once no run in flight has a task its worker has not begun: gives an
+  // idle worker the rest of the task in flight expected to complete last,
+  // which its worker goes on with too (end_game.h). 0 when no worker is
+  // idle or no rest is worth a second request.
+  int shareLastRest();
   // Takes the unstarted tails of all runs in flight, so that each ends with
   // the task it is in (a stopping download). Returns the tasks taken, which
   // no worker holds any more.

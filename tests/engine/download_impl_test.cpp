@@ -1,5 +1,6 @@
 #include "engine/download_impl.h"
 
+#include <algorithm>
 #include <easylogging++.h>
 #include <gtest/gtest.h>
 
@@ -44,7 +45,14 @@ TEST_F(FacadeTest, CompleteDownloadReportsProgressAndSpeedEvents) {
   EXPECT_EQ(recorded[0].category, "DownloaderInfo00");
   EXPECT_EQ(recorded[0].action, "DownloadRate");
   EXPECT_TRUE(std::regex_match(recorded[0].label, speed)) << recorded[0].label;
-  EXPECT_EQ(recorded[1], (zk::test::RecordedEvent{"DownloaderInfo", "TotalRequestTimes", "5"}));
+  // The requests the download made: one per run of segments, and more where
+  // idle workers took part of a slow rest at the end (on this clock every
+  // connection looks slow).
+  const auto requestLog = server.requestLog();
+  const auto gets = std::count_if(requestLog.begin(), requestLog.end(),
+                                  [](const zk::test::RequestRecord& request) { return request.method == "GET"; });
+  EXPECT_GE(gets, 5);
+  EXPECT_EQ(recorded[1], (zk::test::RecordedEvent{"DownloaderInfo", "TotalRequestTimes", std::to_string(gets)}));
   EXPECT_EQ(recorded[2].action, "DownloadRateMin");
   EXPECT_EQ(recorded[3].action, "DownloadRateMax");
   EXPECT_TRUE(std::regex_match(recorded[2].label, speed)) << recorded[2].label;

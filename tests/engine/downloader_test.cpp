@@ -175,6 +175,46 @@ TEST_F(EngineDownload, RunsOverALinkWithARoundTripAreByteIdenticalAndCountTheirR
   }
 }
 
+// The end of a download: the answer for the last segment stops coming (a
+// connection waiting for a lost packet). Idle workers fetch the rest of
+// that segment over their own connections, and the stalled request is
+// stopped once the rest is in, instead of the download waiting for its
+// time-out.
+TEST_F(EngineDownload, AnIdleWorkerFetchesTheRestOfAStalledLastSegment) {
+  const std::string body = zk::test::randomBytes(4 * 1048576, 21);
+  const int64_t stallAt = 3 * 1048576 + 500000;
+  zk::test::FaultPlan plan;
+  plan.stallAtFileOffset = stallAt; // the first answer with that byte stalls there until the test ends
+  plan.stallOnce = true;
+  zk::test::FaultServer server(body, plan);
+  const auto began = std::chrono::steady_clock::now();
+  const auto outcome = runDownload(server.url(), out.file("f"), 10, std::chrono::seconds(30));
+  const auto took = std::chrono::steady_clock::now() - began;
+  ASSERT_TRUE(outcome.stoppedByItself);
+  ASSERT_TRUE(outcome.complete);
+  EXPECT_EQ(zk::test::md5OfFile(out.file("f")), zk::test::md5Of(body));
+  // Well within the attempt's time-out of 10 s, which a download without
+  // the end game waits for.
+  EXPECT_LT(took, std::chrono::seconds(5));
+  // The last segment took one or two more requests (its rest fetched
+  // again, or cut in two and the stalled first part fetched again), each
+  // from within it: no byte before it was asked twice.
+  std::vector<int64_t> lastStarts;
+  int gets = 0;
+  for (const auto& request : server.requestLog()) {
+    if (request.method != "GET") continue;
+    ++gets;
+    const int64_t start = std::stoll(request.range.substr(request.range.find('=') + 1));
+    if (start >= 3 * SEGMENT_SIZE) lastStarts.push_back(start);
+  }
+  EXPECT_EQ(outcome.info.requestTimes, gets);
+  ASSERT_GE(lastStarts.size(), 2u);
+  EXPECT_LE(lastStarts.size(), 3u);
+  EXPECT_EQ(gets, 3 + static_cast<int>(lastStarts.size()));
+  EXPECT_EQ(lastStarts[0], 3 * SEGMENT_SIZE);
+  for (size_t i = 1; i < lastStarts.size(); ++i) EXPECT_GT(lastStarts[i], 3 * SEGMENT_SIZE);
+}
+
 TEST_F(EngineDownload, HttpsWithoutTrustedCertificateFails) {
   zk::test::writeRandomFile(www.file("f.bin"), 5000, 1);
   zk::test::NginxOptions options;
@@ -217,7 +257,8 @@ TEST_F(EngineDownload, StopWhileAttemptsRunWaitsForThemAndKeepsTheResumeState) {
   zk::test::FaultPlan plan;
   plan.stallAfterBytes = 100000; // every answer stalls after 100000 bytes
   zk::test::FaultServer server(body, plan);
-  const auto outcome = runDownload(server.url(), out.file("f"), 10, std::chrono::milliseconds(300));
+  // A worker per segment: no idle worker asks for a stalled rest again.
+  const auto outcome = runDownload(server.url(), out.file("f"), 4, std::chrono::milliseconds(300));
   EXPECT_FALSE(outcome.stoppedByItself);
   EXPECT_FALSE(outcome.complete);
   EXPECT_EQ(outcome.exitedWorkers, outcome.workers);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -57,7 +58,19 @@ struct MatrixCase {
   // least number of GET requests.
   const char* requiredRange = nullptr;
   int minGets = 0;
+  // The required range may be missing where the end of the download shared
+  // the first segment's rest: an idle worker asked for it from within the
+  // segment, before the fault came.
+  bool orRestShared = false;
 };
+
+// A request for the first segment's rest from within it: "bytes=a-b" with
+// 0 < a < 1 MiB and b at or past its last byte.
+bool sharesFirstSegmentsRest(const std::string& range) {
+  long long first = 0, last = 0;
+  if (std::sscanf(range.c_str(), "bytes=%lld-%lld", &first, &last) != 2) return false;
+  return first > 0 && first < kMiB && last >= kMiB - 1;
+}
 
 std::vector<MatrixCase> matrix() {
   std::vector<MatrixCase> cases;
@@ -79,6 +92,9 @@ std::vector<MatrixCase> matrix() {
     c.plan.cutAtFileOffset = kMiB - 1;
     c.plan.cutOnce = true;
     c.requiredRange = "bytes=1048575-1048575";
+    // Unless idle workers took the segment's rest before the cut (on a slow
+    // machine, such as under a sanitizer).
+    c.orRestShared = true;
   });
   add("stall for good", EngineEnd::Incomplete, CDownLoadImpl::kStalled,
       [](MatrixCase& c) { c.plan.stallAtFileOffset = kMiB + 300000; });
@@ -179,7 +195,7 @@ protected:
     bool asked = c.requiredRange == nullptr;
     for (const auto& request : server.requestLog()) {
       gets += request.method == "GET" ? 1 : 0;
-      asked = asked || request.range == c.requiredRange;
+      asked = asked || request.range == c.requiredRange || (c.orRestShared && sharesFirstSegmentsRest(request.range));
     }
     EXPECT_TRUE(asked) << "never asked for " << c.requiredRange;
     EXPECT_GE(gets, c.minGets);

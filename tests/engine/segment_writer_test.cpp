@@ -116,6 +116,7 @@ protected:
       t.lastSegment = i == 2;
       t.contentLength = 3 * SEGMENT_SIZE;
       t.TaskStatus = TASK_RUNNING;
+      t.holders = 0;
     }
   }
   void beginRun(std::vector<DownloadTask*> members) {
@@ -373,6 +374,189 @@ TEST_F(SegmentRunWriterTest, ASplitRunWritesTheSharedBytesOnce) {
   EXPECT_EQ(writer.bytesWritten(), 2 * SEGMENT_SIZE);
   EXPECT_EQ(other.bytesWritten(), SEGMENT_SIZE);
   EXPECT_EQ(run.finish(0, 0, 0).size(), 2u);
+}
+
+// The end of a download: a second request fetches the rest of a task in
+// flight, from the task's next unwritten byte, and the two answers race,
+// arriving in pieces of different sizes. Each byte is written once, by
+// whichever writer has it first, the file holds the task's bytes, and the
+// writer that falls behind stops once the task is complete.
+TEST_F(SegmentRunWriterTest, TwoRequestsForOneRestWriteEachByteOnce) {
+  const struct {
+    const char* what;
+    size_t first;  // bytes per step of the first answer
+    size_t second; // of the second
+  } cases[] = {
+      {"the second overtakes", 4096, 65536 + 17},
+      {"the first keeps ahead", 32768, 1400},
+      {"side by side", 8192, 8192},
+  };
+  const int64_t from = 2 * SEGMENT_SIZE;
+  const int64_t end = 3 * SEGMENT_SIZE;
+  for (const auto& c : cases) {
+    SetUp();
+    beginRun({&tasks[2]});
+    sendHeaders(writer, "HTTP/1.1 206 Partial Content", "bytes 2097152-3145727/3145728");
+    ASSERT_TRUE(feedBody(writer, source, from, from + 100000, 4096)) << c.what;
+    // Part of that is in the file, the rest gathered.
+    const int64_t restFrom = tasks[2].next();
+    ASSERT_GT(restFrom, from) << c.what;
+    ASSERT_LT(restFrom, from + 100000) << c.what;
+
+    SegmentRun second;
+    ASSERT_TRUE(tasks[2].holdAlso()) << c.what;
+    second.share(&tasks[2], DownloadTask::Part::first);
+    EXPECT_EQ(tasks[2].holders, 2) << c.what;
+    SegmentWriter other;
+    other.begin(&second, &file, &lock);
+    sendHeaders(other, "HTTP/1.1 206 Partial Content", "bytes " + std::to_string(restFrom) + "-3145727/3145728");
+
+    int64_t firstAt = from + 100000, secondAt = restFrom;
+    bool firstGoes = true, secondGoes = true;
+    while ((firstGoes && firstAt < end) || (secondGoes && secondAt < end)) {
+      if (firstGoes && firstAt < end) {
+        const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(c.first), end - firstAt));
+        firstGoes = writer.onBodyChunk(source.data() + firstAt, n) == n;
+        firstAt += static_cast<int64_t>(n);
+      }
+      if (secondGoes && secondAt < end) {
+        const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(c.second), end - secondAt));
+        secondGoes = other.onBodyChunk(source.data() + secondAt, n) == n;
+        secondAt += static_cast<int64_t>(n);
+      }
+    }
+    writer.end();
+    other.end();
+
+    EXPECT_TRUE(tasks[2].isComplete()) << c.what;
+    EXPECT_EQ(tasks[2].TaskStatus, TASK_FINISHED) << c.what;
+    EXPECT_EQ(written().substr(static_cast<size_t>(from)), source.substr(static_cast<size_t>(from))) << c.what;
+    EXPECT_EQ(writer.bytesWritten() + other.bytesWritten(), SEGMENT_SIZE) << c.what;
+    // One of them brought the last byte; the other stopped before its end.
+    EXPECT_NE(firstGoes, secondGoes) << c.what;
+    EXPECT_EQ(writer.covered(), !firstGoes) << c.what;
+    EXPECT_EQ(other.covered(), !secondGoes) << c.what;
+    EXPECT_TRUE(firstGoes ? firstAt == end : secondAt == end) << c.what;
+
+    // Both let go; the task stays finished and no run holds it.
+    for (DownloadTask* held : run.finish(0, 0, 0)) held->letGo();
+    for (DownloadTask* held : second.finish(0, 0, 0)) held->letGo();
+    EXPECT_EQ(tasks[2].holders, 0) << c.what;
+    EXPECT_EQ(tasks[2].TaskStatus, TASK_FINISHED) << c.what;
+    TearDown();
+  }
+}
+
+// The end of a download: a slow task is cut in two, its holder goes on
+// with the first part and a second request fetches the second. Whichever
+// part completes first, the parts join into one written position, each
+// byte is written once, and the holder's answer, which goes on past the
+// cut, stops there. Until the parts join only the first counts as written;
+// once they have, what is left may be cut again.
+TEST_F(SegmentRunWriterTest, ACutTaskIsFetchedInTwoPartsThatJoin) {
+  const struct {
+    const char* what;
+    bool secondFirst; // the second part completes before the first
+  } cases[] = {{"the second part first", true}, {"the first part first", false}};
+  const int64_t from = 2 * SEGMENT_SIZE;
+  const int64_t cutAt = from + 600000;
+  const int64_t end = 3 * SEGMENT_SIZE;
+  // What lies past the cut in the holder's answer must never reach the file.
+  std::string spoiled = source;
+  std::fill(spoiled.begin() + cutAt, spoiled.end(), 'x');
+  std::string spoiled2 = source;
+  std::fill(spoiled2.begin() + cutAt + 400000, spoiled2.end(), 'y');
+  for (const auto& c : cases) {
+    SetUp();
+    beginRun({&tasks[2]});
+    sendHeaders(writer, "HTTP/1.1 206 Partial Content", "bytes 2097152-3145727/3145728");
+    ASSERT_TRUE(feedBody(writer, source, from, from + 100000, 4096)) << c.what;
+    {
+      const zk::platform::MutexLock guard(lock);
+      ASSERT_TRUE(tasks[2].cutAt(cutAt)) << c.what;
+      EXPECT_FALSE(tasks[2].cutAt(cutAt + 1000)) << c.what; // once
+    }
+    SegmentRun second;
+    ASSERT_TRUE(tasks[2].holdAlso()) << c.what;
+    second.share(&tasks[2], DownloadTask::Part::second);
+    SegmentWriter other;
+    other.begin(&second, &file, &lock);
+    sendHeaders(other, "HTTP/1.1 206 Partial Content", "bytes " + std::to_string(cutAt) + "-3145727/3145728");
+    if (c.secondFirst) {
+      EXPECT_TRUE(feedBody(other, source, cutAt, end, 8192)) << c.what;
+      other.end();
+      EXPECT_FALSE(tasks[2].isComplete()) << c.what;
+      EXPECT_LT(tasks[2].written, cutAt - from) << c.what; // the second part is not counted yet
+      EXPECT_EQ(tasks[2].beyond, end - cutAt) << c.what;
+      EXPECT_FALSE(feedBody(writer, spoiled, from + 100000, end, 65536 + 17)) << c.what;
+      writer.end();
+      EXPECT_FALSE(other.covered()) << c.what;
+      EXPECT_EQ(writer.bytesWritten() + other.bytesWritten(), SEGMENT_SIZE) << c.what;
+    } else {
+      ASSERT_TRUE(feedBody(other, source, cutAt, cutAt + 200000, 8192)) << c.what;
+      EXPECT_FALSE(feedBody(writer, spoiled, from + 100000, end, 65536 + 17)) << c.what;
+      writer.end();
+      // Joined: the second part's writer goes on from the joined position,
+      // as the task's first part, which may be cut again.
+      EXPECT_EQ(tasks[2].cut, 0) << c.what;
+      EXPECT_GE(tasks[2].written, cutAt - from) << c.what;
+      ASSERT_TRUE(feedBody(other, source, cutAt + 200000, cutAt + 300000, 8192)) << c.what;
+      EXPECT_EQ(second.part(), DownloadTask::Part::first) << c.what;
+      const int64_t again = cutAt + 400000;
+      {
+        const zk::platform::MutexLock guard(lock);
+        ASSERT_TRUE(tasks[2].cutAt(again)) << c.what;
+      }
+      SegmentRun third;
+      ASSERT_TRUE(tasks[2].holdAlso()) << c.what;
+      third.share(&tasks[2], DownloadTask::Part::second);
+      SegmentWriter last;
+      last.begin(&third, &file, &lock);
+      sendHeaders(last, "HTTP/1.1 206 Partial Content", "bytes " + std::to_string(again) + "-3145727/3145728");
+      EXPECT_TRUE(feedBody(last, source, again, end, 4096)) << c.what;
+      last.end();
+      EXPECT_FALSE(feedBody(other, spoiled2, cutAt + 300000, end, 8192)) << c.what;
+      other.end();
+      EXPECT_TRUE(other.covered()) << c.what;
+      EXPECT_EQ(last.bytesWritten(), end - again) << c.what;
+      EXPECT_EQ(writer.bytesWritten() + other.bytesWritten() + last.bytesWritten(), SEGMENT_SIZE) << c.what;
+    }
+    EXPECT_TRUE(writer.covered()) << c.what;
+    EXPECT_TRUE(tasks[2].isComplete()) << c.what;
+    EXPECT_EQ(tasks[2].cut, 0) << c.what;
+    EXPECT_EQ(tasks[2].TaskStatus, TASK_FINISHED) << c.what;
+    EXPECT_EQ(written().substr(static_cast<size_t>(from)), source.substr(static_cast<size_t>(from))) << c.what;
+    TearDown();
+  }
+}
+
+// Who decides whether a task waits again: the run that lets go last. A rest
+// is shared only while a run holds it.
+TEST_F(SegmentRunWriterTest, TheLastRunToLetGoOfAnUnfinishedTaskPutsItBack) {
+  DownloadTask& t = tasks[1];
+  EXPECT_FALSE(t.holdAlso());
+  EXPECT_EQ(t.holders, 0);
+  t.hold();
+  ASSERT_TRUE(t.holdAlso());
+  t.written = 1000;
+  t.letGo();
+  EXPECT_EQ(t.TaskStatus, TASK_RUNNING); // the other run goes on with it
+  t.letGo();
+  EXPECT_EQ(t.TaskStatus, TASK_TRIED);
+  EXPECT_FALSE(t.holdAlso());
+
+  // A cut task whose first part nobody fetches any more is one part again:
+  // what its second part had is fetched again with it.
+  t.hold();
+  ASSERT_TRUE(t.cutAt(t.StartPos + 500000));
+  t.wrotePart(DownloadTask::Part::second, 1000);
+  EXPECT_EQ(t.partNext(DownloadTask::Part::second), t.StartPos + 501000);
+  EXPECT_EQ(t.written, 1000);
+  t.letGo();
+  EXPECT_EQ(t.TaskStatus, TASK_TRIED);
+  EXPECT_EQ(t.cut, 0);
+  EXPECT_EQ(t.beyond, 0);
+  EXPECT_EQ(t.partNext(DownloadTask::Part::second), t.next());
 }
 
 // A writer that shares the download's answers: it reports what contradicts

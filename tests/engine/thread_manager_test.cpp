@@ -1,10 +1,15 @@
 #include "engine/thread_manager.h"
 
+#include "engine/end_game.h"
+
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "support/manual_clock.h"
+#include "support/scoped_seam.h"
 
 namespace zk::engine {
 namespace {
@@ -90,6 +95,39 @@ TEST(WorkerPool, IdleWorkersSplitTheLongestRunAndAStopCutsEveryRun) {
   // A stop leaves each run with the task it is in.
   EXPECT_EQ(idsOf(pool.cutRunsInFlight()), (std::vector<int>{2, 3, 4, 10, 6, 7, 8}));
   EXPECT_TRUE(pool.cutRunsInFlight().empty());
+}
+
+// Once every run in flight is in its last task, idle workers fetch again
+// the rests that have stopped coming, one second request per task, and
+// leave the others alone.
+TEST(WorkerPool, IdleWorkersShareTheRestsThatStoppedComing) {
+  zk::test::ManualClock clock(1000);
+  const zk::test::ScopedClock installed(clock);
+  DownloadTask tasks[3];
+  for (int i = 0; i < 3; ++i) {
+    tasks[i].TaskId = i + 1;
+    tasks[i].StartPos = i * SEGMENT_SIZE;
+    tasks[i].end = (i + 1) * SEGMENT_SIZE;
+  }
+  Gate gate;
+  HeldPool pool(&gate);
+  ASSERT_EQ(pool.createThreads(6), 6);
+  ASSERT_EQ(pool.dispatchRun({&tasks[0], &tasks[1]}), 1);
+  ASSERT_EQ(pool.dispatchRun({&tasks[2]}), 1);
+  // Too early to tell, and the first run has a task left to split.
+  EXPECT_EQ(pool.shareLastRest(), 0);
+  clock.advance(kSilentStartMs);
+  EXPECT_EQ(pool.shareLastRest(), 1); // task 3: its run is in its last task
+  EXPECT_EQ(tasks[2].holders, 2);
+  EXPECT_EQ(pool.shareLastRest(), 0); // task 1 has task 2 after it, task 3 two holders
+  EXPECT_EQ(pool.splitLongestRun(), 1);
+  EXPECT_EQ(tasks[1].holders, 1);
+  // Task 1's run is in its last task now, and it has brought nothing; the
+  // new run of task 2 is too young.
+  EXPECT_EQ(pool.shareLastRest(), 1);
+  EXPECT_EQ(tasks[0].holders, 2);
+  EXPECT_EQ(pool.shareLastRest(), 0);
+  EXPECT_TRUE(pool.hasIdleThread());
 }
 
 } // namespace

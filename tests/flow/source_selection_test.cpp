@@ -4,6 +4,7 @@
 // four times on this machine; a product page may announce one more
 // candidate. The winner's trial bytes are carried over into the download.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -199,6 +200,20 @@ protected:
     return chosen;
   }
 
+  // The bytes asked for by requests that begin within a segment: at the end
+  // of a download idle workers fetch the rest of a slow segment, and what
+  // the server had sent on the request they take it from may go unused,
+  // at most that much again.
+  static int64_t askedFromWithinSegments(const std::vector<zk::test::AccessRecord>& gets) {
+    int64_t asked = 0;
+    for (const auto& record : gets) {
+      long long first = 0, last = 0;
+      if (std::sscanf(record.range.c_str(), "bytes=%lld-%lld", &first, &last) != 2) continue;
+      if (first % (1 << 20) != 0) asked += last - first + 1;
+    }
+    return asked;
+  }
+
   static constexpr size_t kPadding = 8 << 20;
   int64_t size_ = 0;
   std::string paddedMd5_;
@@ -248,11 +263,14 @@ TEST_F(RankedSources, TheFasterSourceWinsAndOneThatDeliversNothingIsPassedOver) 
 TEST_F(RankedSources, OneSourceIsDownloadedWithoutATrial) {
   openWindow(paddedProduct(setupUrl("/full/"), ""));
   ASSERT_EQ(runInstallation(), 0);
-  // The download's own size request and one request per segment, nothing else.
+  // The download's own size request and one request per segment, nothing
+  // else but the rests of slow segments at the end.
   EXPECT_EQ(requests("/full/", "HEAD").size(), 1u);
   int64_t sent = 0;
-  for (const auto& record : requests("/full/", "GET")) sent += record.bytesSent;
-  EXPECT_EQ(sent, size_);
+  const auto gets = requests("/full/", "GET");
+  for (const auto& record : gets) sent += record.bytesSent;
+  EXPECT_GE(sent, size_);
+  EXPECT_LE(sent, size_ + askedFromWithinSegments(gets));
   EXPECT_EQ(diagnosticLog().find(" UrlDownloaded "), std::string::npos);
 }
 
@@ -279,9 +297,10 @@ TEST_F(RankedSources, TheWinnersTrialBytesCountTowardTheDownload) {
   std::sort(starts.begin(), starts.end());
   EXPECT_EQ(std::adjacent_find(starts.begin(), starts.end()), starts.end()) << "a range was asked twice:\n" << asked;
   // nginx counts what it had sent on the trial's cut requests but the trial
-  // never received; still, far less went over the wire than a download that
-  // fetched the trial's bytes again.
-  EXPECT_LT(sent, size_ + trialBytes) << asked;
+  // never received, and on requests whose rest idle workers took at the
+  // end; still, less went over the wire than a download that fetched the
+  // trial's bytes again besides.
+  EXPECT_LT(sent, size_ + trialBytes + askedFromWithinSegments(requests("/full/", "GET"))) << asked;
   EXPECT_EQ(zk::test::fileSize(window_->workFolder()->addressTestFilePath(0)), -1);
   EXPECT_EQ(zk::test::fileSize(window_->workFolder()->addressTestFilePath(1)), -1);
 }
