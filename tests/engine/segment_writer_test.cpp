@@ -376,6 +376,10 @@ TEST_F(SegmentRunWriterTest, ASplitRunWritesTheSharedBytesOnce) {
   EXPECT_EQ(run.finish(0, 0, 0).size(), 2u);
 }
 
+// More than one batch of the writer: fed this much of an answer, the writer
+// has put part of it into the file and holds the rest gathered.
+constexpr int64_t kPastOneBatch = static_cast<int64_t>(SegmentWriter::kBatchBytes * 3 / 2);
+
 // The end of a download: a second request fetches the rest of a task in
 // flight, from the task's next unwritten byte, and the two answers race,
 // arriving in pieces of different sizes. Each byte is written once, by
@@ -397,11 +401,11 @@ TEST_F(SegmentRunWriterTest, TwoRequestsForOneRestWriteEachByteOnce) {
     SetUp();
     beginRun({&tasks[2]});
     sendHeaders(writer, "HTTP/1.1 206 Partial Content", "bytes 2097152-3145727/3145728");
-    ASSERT_TRUE(feedBody(writer, source, from, from + 100000, 4096)) << c.what;
+    ASSERT_TRUE(feedBody(writer, source, from, from + kPastOneBatch, 4096)) << c.what;
     // Part of that is in the file, the rest gathered.
     const int64_t restFrom = tasks[2].next();
     ASSERT_GT(restFrom, from) << c.what;
-    ASSERT_LT(restFrom, from + 100000) << c.what;
+    ASSERT_LT(restFrom, from + kPastOneBatch) << c.what;
 
     SegmentRun second;
     ASSERT_TRUE(tasks[2].holdAlso()) << c.what;
@@ -411,7 +415,7 @@ TEST_F(SegmentRunWriterTest, TwoRequestsForOneRestWriteEachByteOnce) {
     other.begin(&second, &file, &lock);
     sendHeaders(other, "HTTP/1.1 206 Partial Content", "bytes " + std::to_string(restFrom) + "-3145727/3145728");
 
-    int64_t firstAt = from + 100000, secondAt = restFrom;
+    int64_t firstAt = from + kPastOneBatch, secondAt = restFrom;
     bool firstGoes = true, secondGoes = true;
     while ((firstGoes && firstAt < end) || (secondGoes && secondAt < end)) {
       if (firstGoes && firstAt < end) {
@@ -470,7 +474,7 @@ TEST_F(SegmentRunWriterTest, ACutTaskIsFetchedInTwoPartsThatJoin) {
     SetUp();
     beginRun({&tasks[2]});
     sendHeaders(writer, "HTTP/1.1 206 Partial Content", "bytes 2097152-3145727/3145728");
-    ASSERT_TRUE(feedBody(writer, source, from, from + 100000, 4096)) << c.what;
+    ASSERT_TRUE(feedBody(writer, source, from, from + kPastOneBatch, 4096)) << c.what;
     {
       const zk::platform::MutexLock guard(lock);
       ASSERT_TRUE(tasks[2].cutAt(cutAt)) << c.what;
@@ -488,13 +492,13 @@ TEST_F(SegmentRunWriterTest, ACutTaskIsFetchedInTwoPartsThatJoin) {
       EXPECT_FALSE(tasks[2].isComplete()) << c.what;
       EXPECT_LT(tasks[2].written, cutAt - from) << c.what; // the second part is not counted yet
       EXPECT_EQ(tasks[2].beyond, end - cutAt) << c.what;
-      EXPECT_FALSE(feedBody(writer, spoiled, from + 100000, end, 65536 + 17)) << c.what;
+      EXPECT_FALSE(feedBody(writer, spoiled, from + kPastOneBatch, end, 65536 + 17)) << c.what;
       writer.end();
       EXPECT_FALSE(other.covered()) << c.what;
       EXPECT_EQ(writer.bytesWritten() + other.bytesWritten(), SEGMENT_SIZE) << c.what;
     } else {
       ASSERT_TRUE(feedBody(other, source, cutAt, cutAt + 200000, 8192)) << c.what;
-      EXPECT_FALSE(feedBody(writer, spoiled, from + 100000, end, 65536 + 17)) << c.what;
+      EXPECT_FALSE(feedBody(writer, spoiled, from + kPastOneBatch, end, 65536 + 17)) << c.what;
       writer.end();
       // Joined: the second part's writer goes on from the joined position,
       // as the task's first part, which may be cut again.
