@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -269,20 +270,22 @@ TEST_F(EngineDownload, StopWhileAttemptsRunWaitsForThemAndKeepsTheResumeState) {
     EXPECT_EQ(task.downloadedPos, task.startPos + 100000);
   }
 
-  // Served in full, the next run resumes each segment where it stopped.
+  // Served in full, the next run resumes each segment where it stopped and
+  // asks for none of the bytes before that again. (Idle workers may also
+  // take over the rest of a segment that comes slowly, from further on.)
   server.setPlan({});
   server.resetCounters();
   const auto resumed = runDownload(server.url(), out.file("f"));
   EXPECT_TRUE(resumed.complete);
   EXPECT_EQ(zk::test::md5OfFile(out.file("f")), zk::test::md5Of(body));
-  int gets = 0;
+  std::set<int64_t> resumedSegments;
   for (const auto& request : server.requestLog()) {
     if (request.method != "GET") continue;
-    ++gets;
     const int64_t start = std::stoll(request.range.substr(request.range.find('=') + 1));
-    EXPECT_EQ(start % SEGMENT_SIZE, 100000) << request.range;
+    EXPECT_GE(start % SEGMENT_SIZE, 100000) << request.range;
+    if (start % SEGMENT_SIZE == 100000) resumedSegments.insert(start / SEGMENT_SIZE);
   }
-  EXPECT_EQ(gets, 4);
+  EXPECT_EQ(resumedSegments, (std::set<int64_t>{0, 1, 2, 3}));
 }
 
 // A download planned afresh empties the target and removes the old task file
