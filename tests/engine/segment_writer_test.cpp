@@ -126,6 +126,16 @@ protected:
   std::vector<int32_t> statuses() const {
     return {tasks[0].TaskStatus.load(), tasks[1].TaskStatus.load(), tasks[2].TaskStatus.load()};
   }
+  // An idle worker's request for the second part of the last task, cut at
+  // at: it holds the task too and its answer begins there. False when the
+  // task cannot be held once more.
+  bool beginSecondPart(SegmentRun& part, SegmentWriter& to, int64_t at) {
+    if (!tasks[2].holdAlso()) return false;
+    part.share(&tasks[2], DownloadTask::Part::second);
+    to.begin(&part, &file, &lock);
+    sendHeaders(to, "HTTP/1.1 206 Partial Content", "bytes " + std::to_string(at) + "-3145727/3145728");
+    return true;
+  }
 
   DownloadTask tasks[3];
 };
@@ -481,11 +491,8 @@ TEST_F(SegmentRunWriterTest, ACutTaskIsFetchedInTwoPartsThatJoin) {
       EXPECT_FALSE(tasks[2].cutAt(cutAt + 1000)) << c.what; // once
     }
     SegmentRun second;
-    ASSERT_TRUE(tasks[2].holdAlso()) << c.what;
-    second.share(&tasks[2], DownloadTask::Part::second);
     SegmentWriter other;
-    other.begin(&second, &file, &lock);
-    sendHeaders(other, "HTTP/1.1 206 Partial Content", "bytes " + std::to_string(cutAt) + "-3145727/3145728");
+    ASSERT_TRUE(beginSecondPart(second, other, cutAt)) << c.what;
     if (c.secondFirst) {
       EXPECT_TRUE(feedBody(other, source, cutAt, end, 8192)) << c.what;
       other.end();
@@ -512,11 +519,8 @@ TEST_F(SegmentRunWriterTest, ACutTaskIsFetchedInTwoPartsThatJoin) {
         ASSERT_TRUE(tasks[2].cutAt(again)) << c.what;
       }
       SegmentRun third;
-      ASSERT_TRUE(tasks[2].holdAlso()) << c.what;
-      third.share(&tasks[2], DownloadTask::Part::second);
       SegmentWriter last;
-      last.begin(&third, &file, &lock);
-      sendHeaders(last, "HTTP/1.1 206 Partial Content", "bytes " + std::to_string(again) + "-3145727/3145728");
+      ASSERT_TRUE(beginSecondPart(third, last, again)) << c.what;
       EXPECT_TRUE(feedBody(last, source, again, end, 4096)) << c.what;
       last.end();
       EXPECT_FALSE(feedBody(other, spoiled2, cutAt + 300000, end, 8192)) << c.what;
