@@ -210,8 +210,9 @@ void CDownloader::dispatchWork() {
   }
   // The free segments ran out: idle workers take over the unstarted ends of
   // the runs in flight, so the file's end does not wait on one connection;
-  // once none is left, they fetch the rests of the tasks in flight that
-  // will complete last a second time (end_game.h).
+  // once none is left, they take part of the task in flight that will
+  // complete last: its second part, cut off, or its rest a second time
+  // where its holder has stopped delivering (end_game.h).
   while (!tasks_.hasWaitingTask() && threads_.hasIdleThread()) {
     const int slot = slots_.take(now);
     if (slot < 0) return;

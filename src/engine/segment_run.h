@@ -12,12 +12,13 @@
 // and a taken task was never entered, so no byte is written by two workers;
 // the writer ends its transfer where its run now ends.
 //
-// Once no task is left unstarted, the rest of a task in flight may be
-// fetched a second time by an idle worker (share): both writers hold the
-// task, each writes only the bytes the file still lacks, and the one that
-// falls behind stops once the task is complete. The run records how much its
-// attempt has received and when, so that the control thread can tell which
-// task in flight will be the last to complete.
+// Once no task is left unstarted, an idle worker may take part of a task in
+// flight (share, end_game.h): the second part of a task just cut in two, or
+// the rest of one whose holder has stopped delivering, fetched a second
+// time. Both writers hold the task, each writes only the bytes its part
+// still lacks, and one that falls behind stops once its part is complete.
+// The run records how much its attempt has received and when, so that the
+// control thread can tell which task in flight will be the last to complete.
 //
 // The run also keeps what the worker's runs saw of the server, from which
 // the control thread chooses where and how long the worker's next run is:
